@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace helixor {
+
+class TextEditor;
+
+using BodyFunction = std::u16string (*)(std::u16string_view);
+
+// Whole-text frame: reads the editor text, splits off the header, and when the body is not
+// empty sets the text to F(body), with the header in front when `keepHeader`.
+void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader);
+
+// Whole-text frame of the T/U exchange, in two settings of the text: first the body with
+// `upperFrom` exchanged for `upperTo` (header left off), then that text read back with the
+// lower-case pair exchanged and the header put in front.
+void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo);
+
+// Selection-aware frame: works on the selection when there is one, else on the whole text;
+// the header of the source is always put back.
+void runSelectionCommand(TextEditor& editor, BodyFunction f);
+
+// The commands of the main window, by name.
+void dnaCleanUp(TextEditor& editor);
+void proteinCleanUp(TextEditor& editor);
+void complementCommand(TextEditor& editor);
+void reverseCommand(TextEditor& editor);
+void replaceUWithTCommand(TextEditor& editor);
+void replaceTWithUCommand(TextEditor& editor);
+void upperCaseCommand(TextEditor& editor);
+void lowerCaseCommand(TextEditor& editor);
+void invertCaseCommand(TextEditor& editor);
+
+} // namespace helixor

@@ -1,0 +1,13 @@
+#pragma once
+
+// The whole sequence library in one include.
+#include "sequence/casemap.h"
+#include "sequence/charclass.h"
+#include "sequence/commands.h"
+#include "sequence/editor.h"
+#include "sequence/filters.h"
+#include "sequence/findnext.h"
+#include "sequence/geneticcode.h"
+#include "sequence/header.h"
+#include "sequence/primer.h"
+#include "sequence/transforms.h"

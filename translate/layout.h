@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace helixor {
+
+// The Display choices of the translation window, by index.
+enum class DisplayView : int {
+    SingleStrand = 0,
+    DoubleStrand = 1,
+    Translation = 2,
+    AminoAcidsOnly = 3,
+};
+
+// Reading Frame choice: 0 is All, 1..3 a single frame.
+
+// Widths of the laid-out text of one sequence in one view.
+struct ViewGeometry {
+    int rowsPerBlock = 1;              // lines per block of 60 positions
+    std::ptrdiff_t labelWidth = 5;     // 5, or the digits of the largest label when more
+    std::ptrdiff_t lineLength = 75;    // a complete line with its CR LF: labelWidth + 70
+    std::ptrdiff_t blockStride = 75;   // rowsPerBlock * lineLength, + 2 for multi-row blocks
+};
+
+ViewGeometry viewGeometry(std::size_t sequenceLength, DisplayView display, int frame);
+
+// The numbered, grouped text of the Single Strand, Double Strand and Translation views of the
+// cleaned sequence `dna`. Empty for an empty sequence.
+std::u16string BuildTranslationText(std::u16string_view dna, DisplayView display, int frame);
+
+// The FASTA text of the amino-acid-only view: ">frameN" CR LF, the compact translation, CR LF,
+// for the one frame, or for frames 1 to 3 when `frame` is 0.
+std::u16string aminoAcidViewText(std::u16string_view dna, int frame);
+
+} // namespace helixor
