@@ -1,1 +1,106 @@
 #include "sequence/commands.h"
+
+#include "sequence/casemap.h"
+#include "sequence/editor.h"
+#include "sequence/filters.h"
+#include "sequence/header.h"
+#include "sequence/transforms.h"
+
+namespace helixor {
+namespace {
+
+std::u16string joined(std::u16string_view header, std::u16string&& body)
+{
+    if (header.empty())
+        return std::move(body);
+    std::u16string out;
+    out.reserve(header.size() + body.size());
+    out.append(header);
+    out.append(body);
+    return out;
+}
+
+} // namespace
+
+void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader)
+{
+    const std::u16string text = editor.text();
+    const HeaderSplit split = splitHeaderView(text);
+    if (split.body.empty())
+        return;
+    std::u16string result = f(split.body);
+    editor.setText(keepHeader ? joined(split.header, std::move(result)) : result);
+}
+
+void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo)
+{
+    const std::u16string text = editor.text();
+    const HeaderSplit split = splitHeaderView(text);
+    if (split.body.empty())
+        return;
+    editor.setText(replaceUnit(split.body, upperFrom, upperTo));
+    std::u16string second = replaceUnit(editor.text(), lowerUnit(upperFrom), lowerUnit(upperTo));
+    editor.setText(joined(split.header, std::move(second)));
+}
+
+void runSelectionCommand(TextEditor& editor, BodyFunction f)
+{
+    std::u16string source = editor.selText();
+    if (source.empty())
+        source = editor.text();
+    const HeaderSplit split = splitHeaderView(source);
+    if (split.body.empty())
+        return;
+    std::u16string result = joined(split.header, f(split.body));
+    if (editor.selLength() > 0 && !editor.selText().empty())
+        editor.replaceSelection(result);
+    else
+        editor.setText(result);
+}
+
+void dnaCleanUp(TextEditor& editor)
+{
+    runWholeTextCommand(editor, CleanDNA, false);
+}
+
+void proteinCleanUp(TextEditor& editor)
+{
+    runWholeTextCommand(editor, CleanProtein, false);
+}
+
+void complementCommand(TextEditor& editor)
+{
+    runWholeTextCommand(editor, Complement, true);
+}
+
+void reverseCommand(TextEditor& editor)
+{
+    runWholeTextCommand(editor, reverseText, true);
+}
+
+void replaceUWithTCommand(TextEditor& editor)
+{
+    runTwoStageReplace(editor, u'U', u'T');
+}
+
+void replaceTWithUCommand(TextEditor& editor)
+{
+    runTwoStageReplace(editor, u'T', u'U');
+}
+
+void upperCaseCommand(TextEditor& editor)
+{
+    runSelectionCommand(editor, upperCase);
+}
+
+void lowerCaseCommand(TextEditor& editor)
+{
+    runSelectionCommand(editor, lowerCase);
+}
+
+void invertCaseCommand(TextEditor& editor)
+{
+    runSelectionCommand(editor, invertCase);
+}
+
+} // namespace helixor

@@ -1,0 +1,103 @@
+#include "sequence/casemap.h"
+#include "sequence/transforms.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace helixor;
+
+TEST(Complement, IupacTableBothCases)
+{
+    EXPECT_EQ(Complement(u"ACGTUacgtu"), u"TGCAAtgcaa");
+    EXPECT_EQ(Complement(u"RYKMBVDHSWN"), u"YRMKVBHDSWN");
+    EXPECT_EQ(Complement(u"rykmbvdhswn"), u"yrmkvbhdswn");
+    EXPECT_EQ(Complement(u"12 -\r\n*x"), u"12 -\r\n*x");
+    EXPECT_EQ(Complement(u""), u"");
+}
+
+TEST(Complement, TwiceIsIdentityWithoutU)
+{
+    const std::u16string all = u"ABCDGHKMNRSTVWYabcdghkmnrstvwy 0-\r\n\u00e9";
+    EXPECT_EQ(Complement(Complement(all)), all);
+}
+
+TEST(Reverse, ExchangesCrAndLf)
+{
+    EXPECT_EQ(reverseText(u"A\r\nB\r\nC"), u"C\r\nB\r\nA");
+    EXPECT_EQ(reverseText(u"AC\r\n"), u"\r\nCA");
+    EXPECT_EQ(reverseText(u"A\rB\nC"), u"C\rB\nA");
+    EXPECT_EQ(reverseText(u""), u"");
+}
+
+TEST(Reverse, KeepsSurrogatePairsInOrder)
+{
+    // U+1F600 is D83D DE00; a lone high and a lone low surrogate move as single units.
+    const std::u16string text = {u'A', 0xD83D, 0xDE00, u'B', 0xDC00, 0xD800, u'C'};
+    const std::u16string expected = {u'C', 0xD800, 0xDC00, u'B', 0xD83D, 0xDE00, u'A'};
+    EXPECT_EQ(reverseText(text), expected);
+}
+
+TEST(Reverse, TwiceIsIdentity)
+{
+    // Well-formed text with pairs, line breaks and NULs, and lone surrogates between other
+    // characters. (A lone low surrogate directly before a lone high one would pair up once
+    // reversed: no order of the two can survive both directions.)
+    std::mt19937 rng(7);
+    const std::u16string pool[] = {u"A",
+                                   u"\r",
+                                   u"\n",
+                                   std::u16string(1, u'\0'),
+                                   {0xD83D, 0xDE00},
+                                   {u'x', 0xD800, u'x'},
+                                   {u'x', 0xDC00, u'x'}};
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text;
+        const int len = static_cast<int>(rng() % 12);
+        for (int i = 0; i < len; ++i)
+            text += pool[rng() % std::size(pool)];
+        EXPECT_EQ(reverseText(reverseText(text)), text);
+    }
+}
+
+TEST(ReplaceTU, BothCases)
+{
+    EXPECT_EQ(replaceTWithU(u"tTaU"), u"uUaU");
+    EXPECT_EQ(replaceUWithT(u"uUtA"), u"tTtA");
+    EXPECT_EQ(replaceAll(u"aaaa", u"aa", u"a"), u"aa");
+    EXPECT_EQ(replaceAll(u"abc", u"", u"x"), u"abc");
+}
+
+struct CaseRow {
+    std::u16string in, upper, lower, inverted;
+};
+
+TEST(CaseMapping, SimpleUnicodeOneUnitForOne)
+{
+    const CaseRow rows[] = {
+        {u"aBc-1", u"ABC-1", u"abc-1", u"AbC-1"},
+        {u"\u00e9\u00c9\u00df", u"\u00c9\u00c9\u00df", u"\u00e9\u00e9\u00df",
+         u"\u00c9\u00e9\u00df"},
+        {u"\u03b1\u0391\u0131I", u"\u0391\u0391II", u"\u03b1\u03b1\u0131i", u"\u0391\u03b1Ii"},
+        {u"\u1e9e", u"\u1e9e", u"\u00df", u"\u00df"},
+    };
+    for (const CaseRow& r : rows) {
+        EXPECT_EQ(upperCase(r.in), r.upper);
+        EXPECT_EQ(lowerCase(r.in), r.lower);
+        EXPECT_EQ(invertCase(r.in), r.inverted);
+    }
+}
+
+TEST(CaseMapping, SurrogatesAndNulUnchanged)
+{
+    // U+10428 (Deseret) has an upper-case form outside the BMP: its units stay as they are.
+    const std::u16string odd = {0xD801, 0xDC28, 0xD800, 0, u'a'};
+    const std::u16string up = {0xD801, 0xDC28, 0xD800, 0, u'A'};
+    EXPECT_EQ(upperCase(odd), up);
+    EXPECT_EQ(lowerCase(up), odd);
+    EXPECT_EQ(invertCase(odd), up);
+}
+
+} // namespace
