@@ -1,0 +1,117 @@
+#include "app/startup.h"
+
+#include "app/application.h"
+#include "app/splashform.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+std::uint32_t systemTickCount()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void ProcessOneMessage()
+{
+    QCoreApplication::processEvents();
+}
+
+void WaitWithMessages(std::uint32_t milliseconds, const TickSource& ticks)
+{
+    const std::uint32_t start = ticks();
+    while (ticksElapsed(start, ticks()) < milliseconds) {
+        ProcessOneMessage();
+    }
+}
+
+QString programDisplayName(const QString& programPath)
+{
+    const QString base = QFileInfo(programPath).completeBaseName();
+    if (base.isEmpty()) {
+        return QStringLiteral("Helixor");
+    }
+    return base.left(1).toUpper() + base.mid(1).toLower();
+}
+
+void reportStartupFailure(const QString& message)
+{
+    std::fprintf(stderr, "helixor: could not start: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                        QStringLiteral("Helixor could not start.\n\n") + message, QMessageBox::Ok);
+        box.exec();
+    }
+}
+
+namespace {
+
+// Shows the main window in the state whoever started the program asked for, as far as the
+// platform tells: Qt applies -qwindowgeometry, and a window state set before the first show
+// (by the window itself, or by the platform plugin from the launcher's request) is kept, since
+// show() honours it. No platform passes a start-up state that Qt does not already apply.
+void showMainWindow(QWidget& window)
+{
+    const Qt::WindowStates state = window.windowState();
+    if (state & Qt::WindowMinimized) {
+        window.showMinimized();
+    } else if (state & Qt::WindowMaximized) {
+        window.showMaximized();
+    } else if (state & Qt::WindowFullScreen) {
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
+}
+
+} // namespace
+
+int runProgram(const MainWindowFactory& createMainWindow, const TickSource& ticks)
+{
+    // The main window may delete itself when it closes; the guard notices.
+    QPointer<QWidget> mainWindow;
+    struct DeleteMainWindow {
+        QPointer<QWidget>& window;
+        ~DeleteMainWindow() { delete window.data(); }
+    } deleteMainWindow{mainWindow};
+
+    try {
+        auto splash = std::make_unique<SplashForm>();
+        splash->show();
+        // Painted now, not when the event loop first runs: the wait below would otherwise pass
+        // with an empty frame on screen.
+        splash->repaint();
+
+        WaitWithMessages(splashMilliseconds, ticks);
+
+        mainWindow = createMainWindow().release();
+        if (mainWindow == nullptr) {
+            throw std::runtime_error("the main window could not be created");
+        }
+
+        splash->hide();
+        splash.reset();
+
+        showMainWindow(*mainWindow);
+    } catch (const std::exception& error) {
+        reportStartupFailure(describeException(error));
+        return 1;
+    } catch (...) {
+        reportStartupFailure(describeUnknownException());
+        return 1;
+    }
+    // Exceptions from event handlers are caught and reported by Application::notify; the loop
+    // ends when the main window, the last window that quits the program on closing, closes.
+    return QApplication::exec();
+}
