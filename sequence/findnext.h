@@ -36,4 +36,18 @@ FindHit FindNext(FindState& state, std::u16string_view text, std::ptrdiff_t selS
 FindHit findNextLowered(FindState& state, std::u16string_view haystack, std::ptrdiff_t selStart,
                         std::u16string_view loweredPattern);
 
+// The first half of every find-next: capture the caret in AktCursorPos; when it still stands
+// where the last search started or hit, resume one unit further, otherwise start at the caret.
+void captureCaret(FindState& state, std::ptrdiff_t selStart);
+
+// The second half: look for the pattern from LastCursorPos on, then once in the whole
+// haystack (LastCursorPos becomes 0 for that try). A hit moves LastCursorPos onto it and
+// selects it with the pattern's length; a miss changes nothing further.
+FindHit searchFromLastCursor(FindState& state, std::u16string_view haystack,
+                             std::u16string_view loweredPattern);
+
+// Offset of the first occurrence of `pattern` in `text` at or after `from`, or npos. An empty
+// pattern is never found; a `from` past the end finds nothing. Linear in the text's length.
+std::size_t findUnits(std::u16string_view text, std::u16string_view pattern, std::size_t from);
+
 } // namespace helixor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,16 +19,27 @@ enum class DisplayView : int {
 
 // Widths of the laid-out text of one sequence in one view.
 struct ViewGeometry {
-    int rowsPerBlock = 1;              // lines per block of 60 positions
-    std::ptrdiff_t labelWidth = 5;     // 5, or the digits of the largest label when more
-    std::ptrdiff_t lineLength = 75;    // a complete line with its CR LF: labelWidth + 70
-    std::ptrdiff_t blockStride = 75;   // rowsPerBlock * lineLength, + 2 for multi-row blocks
+    int rowsPerBlock = 1;            // lines per block of 60 positions
+    std::ptrdiff_t labelWidth = 5;   // 5, or the digits of the largest label when more
+    std::ptrdiff_t lineLength = 75;  // a complete line with its CR LF: labelWidth + 70
+    std::ptrdiff_t blockStride = 75; // rowsPerBlock * lineLength, + 2 for multi-row blocks
+
+    // The last block, whose lines are shorter than lineLength when it is not full, and whose
+    // translation rows may lack the final one or two positions.
+    std::ptrdiff_t sequenceLength = 0;
+    std::ptrdiff_t lastBlock = 0;                   // index of the last block
+    std::array<std::ptrdiff_t, 4> lastBlockLines{}; // its line lengths with CR LF, by row
 };
+
+// Blocks hold 60 positions, a blank follows every tenth, a label and two blanks open a line.
+inline constexpr std::ptrdiff_t positionsPerLine = 60;
+inline constexpr std::ptrdiff_t minimumLabelWidth = 5;
 
 ViewGeometry viewGeometry(std::size_t sequenceLength, DisplayView display, int frame);
 
 // The numbered, grouped text of the Single Strand, Double Strand and Translation views of the
-// cleaned sequence `dna`. Empty for an empty sequence.
+// cleaned sequence `dna`. Empty for an empty sequence. Every line's label has the width of
+// the largest label of the text (at least 5). For AminoAcidsOnly it gives aminoAcidViewText.
 std::u16string BuildTranslationText(std::u16string_view dna, DisplayView display, int frame);
 
 // The FASTA text of the amino-acid-only view: ">frameN" CR LF, the compact translation, CR LF,

@@ -1,1 +1,91 @@
 #include "translate/viewsearch.h"
+
+#include "sequence/casemap.h"
+
+#include <algorithm>
+
+namespace helixor {
+namespace {
+
+// Sequence offset of the base at column `col` of a line that shows the block starting at
+// sequence offset `blockStart`; every eleventh column is a group blank, which stands for the
+// base after it. Past the line's last base it is the next block's first.
+std::ptrdiff_t baseAtColumn(std::ptrdiff_t blockStart, std::ptrdiff_t col)
+{
+    col = std::max<std::ptrdiff_t>(col, 0);
+    return blockStart + std::min(col - col / 11, positionsPerLine);
+}
+
+} // namespace
+
+void viewSearchCommonStart(FindState& state, std::ptrdiff_t selStart)
+{
+    captureCaret(state, selStart);
+}
+
+std::ptrdiff_t displayToSequence(std::ptrdiff_t displayOffset, const ViewGeometry& g)
+{
+    const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(displayOffset, 0);
+    const std::ptrdiff_t block = offset / g.blockStride;
+    const std::ptrdiff_t blockStart = block * positionsPerLine;
+    std::ptrdiff_t within = offset % g.blockStride;
+    const std::ptrdiff_t textStart = g.labelWidth + 2;
+
+    if (block < g.lastBlock) {
+        if (within >= g.rowsPerBlock * g.lineLength) // the empty line after the block
+            return blockStart + positionsPerLine;
+        return baseAtColumn(blockStart, within % g.lineLength - textStart);
+    }
+    if (block > g.lastBlock)
+        return g.sequenceLength;
+    // The last block's lines are as long as what they show.
+    for (int r = 0; r < g.rowsPerBlock; ++r) {
+        const std::ptrdiff_t line = g.lastBlockLines[static_cast<std::size_t>(r)];
+        if (within < line)
+            return std::min(baseAtColumn(blockStart, within - textStart), g.sequenceLength);
+        within -= line;
+    }
+    return g.sequenceLength;
+}
+
+std::ptrdiff_t sequenceToDisplay(std::ptrdiff_t sequenceOffset, const ViewGeometry& g)
+{
+    const std::ptrdiff_t col = sequenceOffset % positionsPerLine;
+    return col + g.blockStride * (sequenceOffset / positionsPerLine) + col / 10 + g.labelWidth + 2;
+}
+
+FindHit findInLaidOutView(FindState& state, std::u16string_view dna, DisplayView display, int frame,
+                          std::u16string_view pattern)
+{
+    constexpr std::size_t npos = std::u16string_view::npos;
+    const std::u16string loweredPattern = lowerCase(pattern);
+    if (loweredPattern.empty() || loweredPattern.size() > dna.size())
+        return {};
+    const std::u16string sequence = lowerCase(dna);
+    const ViewGeometry g = viewGeometry(dna.size(), display, frame);
+    const auto start = static_cast<std::size_t>(displayToSequence(state.LastCursorPos, g));
+    std::size_t at = findUnits(sequence, loweredPattern, start);
+    if (at == npos)
+        at = findUnits(sequence, loweredPattern, 0);
+    if (at == npos)
+        return {};
+    state.LastCursorPos = sequenceToDisplay(static_cast<std::ptrdiff_t>(at), g);
+    return {true, state.LastCursorPos, 1};
+}
+
+FindHit findInAminoAcidView(FindState& state, std::u16string_view memoText,
+                            std::u16string_view pattern)
+{
+    const std::u16string loweredPattern = lowerCase(pattern);
+    std::u16string haystack = lowerCase(memoText);
+    // The header word in capitals: a lower-cased pattern cannot match it, while the ">" and
+    // the frame digit of a header line stay searchable.
+    constexpr std::u16string_view header = u">frame";
+    constexpr std::u16string_view masked = u">FRAME";
+    for (std::size_t at = haystack.find(header); at != std::u16string::npos;
+         at = haystack.find(header, at + header.size()))
+        haystack.replace(at, header.size(), masked);
+    return searchFromLastCursor(state, haystack, loweredPattern);
+}
+
+} // namespace helixor
