@@ -1,5 +1,9 @@
 #include "sequence/casemap.h"
 
+#include "sequence/vectorize.h"
+
+#include <algorithm>
+
 #include <unicode/uchar.h>
 
 namespace helixor {
@@ -40,22 +44,61 @@ char16_t upperUnit(char16_t u)
 
 namespace {
 
-// ASCII is mapped inline, which the compiler vectorises; other units go through ICU.
-template <char16_t First, char16_t Last, int Delta, char16_t (*Slow)(char16_t)>
-std::u16string mapCase(std::u16string_view text)
+HELIXOR_VECTORIZED bool isAsciiBlock(const char16_t* p, std::size_t n)
 {
-    std::u16string out(text.size(), u'\0');
-    const char16_t* in = text.data();
-    char16_t* o = out.data();
-    const std::size_t n = text.size();
+    char16_t any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any = static_cast<char16_t>(any | p[i]);
+    return any < 0x80;
+}
+
+HELIXOR_VECTORIZED void lowerAscii(const char16_t* in, char16_t* out, std::size_t n)
+{
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t u = in[i];
-        if (u < 0x80) {
-            const bool hit =
-                static_cast<char16_t>(u - First) <= static_cast<char16_t>(Last - First);
-            o[i] = static_cast<char16_t>(u + (hit ? Delta : 0));
+        out[i] = static_cast<char16_t>(u + (static_cast<char16_t>(u - u'A') < 26 ? 32 : 0));
+    }
+}
+
+HELIXOR_VECTORIZED void upperAscii(const char16_t* in, char16_t* out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = static_cast<char16_t>(u - (static_cast<char16_t>(u - u'a') < 26 ? 32 : 0));
+    }
+}
+
+HELIXOR_VECTORIZED void invertAscii(const char16_t* in, char16_t* out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        const bool letter = static_cast<char16_t>((u | 0x20) - u'a') < 26;
+        out[i] = static_cast<char16_t>(u ^ (letter ? 0x20 : 0));
+    }
+}
+
+char16_t invertUnit(char16_t u)
+{
+    const char16_t lower = lowerUnit(u);
+    return lower != u ? lower : upperUnit(u);
+}
+
+// Blocks of plain ASCII go through the vectorised kernel, any other block unit by unit.
+std::u16string mapBlocks(std::u16string_view text,
+                         void (*ascii)(const char16_t*, char16_t*, std::size_t),
+                         char16_t (*unit)(char16_t))
+{
+    const std::size_t n = text.size();
+    std::u16string out(n, u'\0');
+    const char16_t* in = text.data();
+    char16_t* o = out.data();
+    for (std::size_t at = 0; at < n; at += detail::blockUnits) {
+        const std::size_t len = std::min(detail::blockUnits, n - at);
+        if (isAsciiBlock(in + at, len)) {
+            ascii(in + at, o + at, len);
         } else {
-            o[i] = Slow(u);
+            for (std::size_t i = at; i < at + len; ++i)
+                o[i] = unit(in[i]);
         }
     }
     return out;
@@ -65,32 +108,17 @@ std::u16string mapCase(std::u16string_view text)
 
 std::u16string lowerCase(std::u16string_view text)
 {
-    return mapCase<u'A', u'Z', 32, lowerUnit>(text);
+    return mapBlocks(text, lowerAscii, lowerUnit);
 }
 
 std::u16string upperCase(std::u16string_view text)
 {
-    return mapCase<u'a', u'z', -32, upperUnit>(text);
+    return mapBlocks(text, upperAscii, upperUnit);
 }
 
 std::u16string invertCase(std::u16string_view text)
 {
-    std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (u < 0x80) {
-            if (u >= u'A' && u <= u'Z')
-                out[i] = static_cast<char16_t>(u + 32);
-            else if (u >= u'a' && u <= u'z')
-                out[i] = static_cast<char16_t>(u - 32);
-            else
-                out[i] = u;
-            continue;
-        }
-        const char16_t lower = lowerUnit(u);
-        out[i] = lower != u ? lower : upperUnit(u);
-    }
-    return out;
+    return mapBlocks(text, invertAscii, invertUnit);
 }
 
 } // namespace helixor

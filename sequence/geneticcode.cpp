@@ -5,19 +5,26 @@
 namespace helixor {
 namespace {
 
+// clang-format off
 constexpr std::array<TCodonEntry, 64> standardCode{{
-    {u'I', "ATT"}, {u'I', "ATC"}, {u'I', "ATA"}, {u'M', "ATG"}, {u'T', "ACT"}, {u'T', "ACC"},
-    {u'T', "ACA"}, {u'T', "ACG"}, {u'N', "AAT"}, {u'N', "AAC"}, {u'K', "AAA"}, {u'K', "AAG"},
-    {u'S', "AGT"}, {u'S', "AGC"}, {u'R', "AGA"}, {u'R', "AGG"}, {u'V', "GTT"}, {u'V', "GTC"},
-    {u'V', "GTA"}, {u'V', "GTG"}, {u'A', "GCT"}, {u'A', "GCC"}, {u'A', "GCA"}, {u'A', "GCG"},
-    {u'D', "GAT"}, {u'D', "GAC"}, {u'E', "GAA"}, {u'E', "GAG"}, {u'G', "GGT"}, {u'G', "GGC"},
-    {u'G', "GGA"}, {u'G', "GGG"}, {u'F', "TTT"}, {u'F', "TTC"}, {u'L', "TTA"}, {u'L', "TTG"},
-    {u'S', "TCG"}, {u'S', "TCA"}, {u'S', "TCC"}, {u'S', "TCT"}, {u'Y', "TAT"}, {u'Y', "TAC"},
-    {u'-', "TAA"}, {u'-', "TAG"}, {u'C', "TGT"}, {u'C', "TGC"}, {u'-', "TGA"}, {u'W', "TGG"},
-    {u'L', "CTT"}, {u'L', "CTC"}, {u'L', "CTA"}, {u'L', "CTG"}, {u'P', "CCT"}, {u'P', "CCC"},
-    {u'P', "CCA"}, {u'P', "CCG"}, {u'H', "CAT"}, {u'H', "CAC"}, {u'Q', "CAA"}, {u'Q', "CAG"},
+    {u'I', "ATT"}, {u'I', "ATC"}, {u'I', "ATA"}, {u'M', "ATG"},
+    {u'T', "ACT"}, {u'T', "ACC"}, {u'T', "ACA"}, {u'T', "ACG"},
+    {u'N', "AAT"}, {u'N', "AAC"}, {u'K', "AAA"}, {u'K', "AAG"},
+    {u'S', "AGT"}, {u'S', "AGC"}, {u'R', "AGA"}, {u'R', "AGG"},
+    {u'V', "GTT"}, {u'V', "GTC"}, {u'V', "GTA"}, {u'V', "GTG"},
+    {u'A', "GCT"}, {u'A', "GCC"}, {u'A', "GCA"}, {u'A', "GCG"},
+    {u'D', "GAT"}, {u'D', "GAC"}, {u'E', "GAA"}, {u'E', "GAG"},
+    {u'G', "GGT"}, {u'G', "GGC"}, {u'G', "GGA"}, {u'G', "GGG"},
+    {u'F', "TTT"}, {u'F', "TTC"}, {u'L', "TTA"}, {u'L', "TTG"},
+    {u'S', "TCG"}, {u'S', "TCA"}, {u'S', "TCC"}, {u'S', "TCT"},
+    {u'Y', "TAT"}, {u'Y', "TAC"}, {u'-', "TAA"}, {u'-', "TAG"},
+    {u'C', "TGT"}, {u'C', "TGC"}, {u'-', "TGA"}, {u'W', "TGG"},
+    {u'L', "CTT"}, {u'L', "CTC"}, {u'L', "CTA"}, {u'L', "CTG"},
+    {u'P', "CCT"}, {u'P', "CCC"}, {u'P', "CCA"}, {u'P', "CCG"},
+    {u'H', "CAT"}, {u'H', "CAC"}, {u'Q', "CAA"}, {u'Q', "CAG"},
     {u'R', "CGT"}, {u'R', "CGC"}, {u'R', "CGA"}, {u'R', "CGG"},
 }};
+// clang-format on
 
 // Base code of a unit: A 0, C 1, G 2, T or U 3 (either case), anything else 4.
 constexpr std::array<unsigned char, 128> baseCode = [] {

@@ -1,31 +1,14 @@
 #include "sequence/primer.h"
 
-#include <array>
+#include "sequence/vectorize.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace helixor {
 namespace {
-
-enum : unsigned char {
-    Letter = 1,
-    BaseA = 2,
-    BaseC = 4,
-    BaseG = 8,
-    BaseT = 16, // T and U
-};
-
-constexpr std::array<unsigned char, 128> primerClass = [] {
-    std::array<unsigned char, 128> t{};
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c + 32)] = Letter;
-    t['A'] = t['a'] = Letter | BaseA;
-    t['C'] = t['c'] = Letter | BaseC;
-    t['G'] = t['g'] = Letter | BaseG;
-    t['T'] = t['t'] = t['U'] = t['u'] = Letter | BaseT;
-    return t;
-}();
 
 void appendAscii(std::u16string& out, const char* s)
 {
@@ -42,26 +25,63 @@ void appendInteger(std::u16string& out, std::int64_t v)
 
 } // namespace
 
+namespace {
+
+struct BlockCounts {
+    std::uint32_t letters = 0, a = 0, c = 0, g = 0, t = 0;
+};
+
+// Counts sixteen units a step in 16-bit lanes; a block is short enough that no lane overflows.
+HELIXOR_VECTORIZED BlockCounts countBlock(const char16_t* p, std::size_t n)
+{
+    using detail::Units16;
+    Units16 letters{}, a{}, c{}, g{}, t{};
+    std::size_t i = 0;
+    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits) {
+        const Units16 l = detail::loadUnits(p + i) | 0x20; // folds A-Z onto a-z only
+        // A true comparison is all ones, -1: subtracting it counts one.
+        letters -= reinterpret_cast<Units16>((l - u'a') < 26);
+        a -= reinterpret_cast<Units16>(l == u'a');
+        c -= reinterpret_cast<Units16>(l == u'c');
+        g -= reinterpret_cast<Units16>(l == u'g');
+        t -= reinterpret_cast<Units16>((l == u't') | (l == u'u'));
+    }
+    BlockCounts r;
+    for (std::size_t lane = 0; lane < detail::vectorUnits; ++lane) {
+        r.letters += letters[lane];
+        r.a += a[lane];
+        r.c += c[lane];
+        r.g += g[lane];
+        r.t += t[lane];
+    }
+    for (; i < n; ++i) {
+        const auto l = static_cast<char16_t>(p[i] | 0x20);
+        r.letters += static_cast<char16_t>(l - u'a') < 26 ? 1u : 0u;
+        r.a += l == u'a' ? 1u : 0u;
+        r.c += l == u'c' ? 1u : 0u;
+        r.g += l == u'g' ? 1u : 0u;
+        r.t += (l == u't') | (l == u'u') ? 1u : 0u;
+    }
+    return r;
+}
+
+} // namespace
+
 PrimerStats primerStats(std::u16string_view body)
 {
     // Counted in integers and turned into Tm once, so a long body loses nothing to rounding.
-    std::int64_t letters = 0, a = 0, c = 0, g = 0, t = 0;
-    for (const char16_t u : body) {
-        const unsigned cls = u < 128 ? primerClass[u] : 0u;
-        letters += cls & Letter;
-        a += (cls >> 1) & 1;
-        c += (cls >> 2) & 1;
-        g += (cls >> 3) & 1;
-        t += (cls >> 4) & 1;
-    }
     PrimerStats s;
-    s.length = letters;
-    s.a = a;
-    s.c = c;
-    s.g = g;
-    s.t = t;
-    s.gc = c + g;
-    s.tm = 2.0 * static_cast<double>(a + t) + 4.0 * static_cast<double>(c + g);
+    constexpr std::size_t block = 0xFFFF * detail::vectorUnits / 2;
+    for (std::size_t at = 0; at < body.size(); at += block) {
+        const BlockCounts b = countBlock(body.data() + at, std::min(block, body.size() - at));
+        s.length += b.letters;
+        s.a += b.a;
+        s.c += b.c;
+        s.g += b.g;
+        s.t += b.t;
+    }
+    s.gc = s.c + s.g;
+    s.tm = 2.0 * static_cast<double>(s.a + s.t) + 4.0 * static_cast<double>(s.gc);
     return s;
 }
 

@@ -1,6 +1,6 @@
 #include "sequence/transforms.h"
 
-#include <array>
+#include "sequence/vectorize.h"
 
 namespace helixor {
 
@@ -35,33 +35,83 @@ std::u16string replaceUnit(std::u16string_view text, char16_t from, char16_t to)
 
 namespace {
 
-// The IUPAC complement of the ASCII range; U and u complement by way of T and t.
-constexpr std::array<char16_t, 128> complementTable = [] {
-    std::array<char16_t, 128> t{};
-    for (std::size_t i = 0; i < t.size(); ++i)
-        t[i] = static_cast<char16_t>(i);
-    const char* pairs = "ATTACGGCBVVBDHHDKMMKRYYRUA";
-    for (const char* p = pairs; *p != '\0'; p += 2) {
-        const auto in = static_cast<std::size_t>(p[0]);
-        const auto out = static_cast<char16_t>(p[1]);
-        t[in] = out;
-        t[in + 32] = static_cast<char16_t>(out + 32);
+// The IUPAC complement without a table lookup, so that it vectorises: each letter is matched
+// with its case bit cleared and the case bit is put back. U and u complement by way of T and t.
+template <typename V> [[gnu::always_inline]] inline V complementOf(V u)
+{
+    const V up = u & 0xFFDF;
+    const V lc = u & 0x20;
+    V r = u;
+    const auto pick = [&](char16_t from, char16_t to) { r = up == from ? (lc | to) : r; };
+    pick(u'A', u'T');
+    pick(u'T', u'A');
+    pick(u'U', u'A');
+    pick(u'C', u'G');
+    pick(u'G', u'C');
+    pick(u'B', u'V');
+    pick(u'V', u'B');
+    pick(u'D', u'H');
+    pick(u'H', u'D');
+    pick(u'K', u'M');
+    pick(u'M', u'K');
+    pick(u'R', u'Y');
+    pick(u'Y', u'R');
+    return r;
+}
+
+HELIXOR_VECTORIZED void complementKernel(const char16_t* in, char16_t* out, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits)
+        detail::storeUnits(out + i, complementOf(detail::loadUnits(in + i)));
+    for (; i < n; ++i)
+        out[i] = static_cast<char16_t>(complementOf<unsigned>(in[i]));
+}
+
+HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
+{
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= (p[i] & 0xF800) == 0xD800 ? 1u : 0u;
+    return any != 0;
+}
+
+[[gnu::always_inline]] inline detail::Units16 swapCrLf(detail::Units16 v)
+{
+    return v == u'\r' ? u'\n' : (v == u'\n' ? u'\r' : v);
+}
+
+// Reverses in[0, n) into out with CR and LF exchanged; the range holds no surrogate.
+HELIXOR_VECTORIZED void reversePlain(const char16_t* in, char16_t* out, std::size_t n)
+{
+    using detail::Units16;
+    constexpr Units16 backwards = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    std::size_t k = 0;
+    for (; k + detail::vectorUnits <= n; k += detail::vectorUnits) {
+        const Units16 v = detail::loadUnits(in + n - k - detail::vectorUnits);
+        detail::storeUnits(out + k, swapCrLf(__builtin_shuffle(v, backwards)));
     }
-    return t;
-}();
+    for (; k < n; ++k) {
+        const char16_t u = in[n - 1 - k];
+        out[k] = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
+    }
+}
+
+template <char16_t From, char16_t To>
+HELIXOR_VECTORIZED void exchangeKernel(const char16_t* in, char16_t* out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = u == From ? To : u == From + 32 ? static_cast<char16_t>(To + 32) : u;
+    }
+}
 
 } // namespace
 
 std::u16string Complement(std::u16string_view text)
 {
     std::u16string out(text.size(), u'\0');
-    char16_t* o = out.data();
-    const char16_t* in = text.data();
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        o[i] = u < 128 ? complementTable[u] : u;
-    }
+    complementKernel(text.data(), out.data(), text.size());
     return out;
 }
 
@@ -70,20 +120,30 @@ std::u16string reverseText(std::u16string_view text)
     const std::size_t n = text.size();
     std::u16string out(n, u'\0');
     char16_t* o = out.data();
-    std::size_t i = n;
+    std::size_t i = n; // units [0, i) are still to be written
     std::size_t k = 0;
     while (i > 0) {
-        const char16_t u = text[i - 1];
-        // A low surrogate preceded by a high one is one character: keep the pair's order.
-        if (u >= 0xDC00 && u <= 0xDFFF && i >= 2 && text[i - 2] >= 0xD800 &&
-            text[i - 2] <= 0xDBFF) {
-            o[k++] = text[i - 2];
-            o[k++] = u;
-            i -= 2;
+        const std::size_t blockStart = i > detail::blockUnits ? i - detail::blockUnits : 0;
+        if (!hasSurrogate(text.data() + blockStart, i - blockStart)) {
+            // No pair can straddle a range without surrogates.
+            reversePlain(text.data() + blockStart, o + k, i - blockStart);
+            k += i - blockStart;
+            i = blockStart;
             continue;
         }
-        o[k++] = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
-        --i;
+        while (i > blockStart) {
+            const char16_t u = text[i - 1];
+            // A low surrogate preceded by a high one is one character: keep the pair's order.
+            if (u >= 0xDC00 && u <= 0xDFFF && i >= 2 && text[i - 2] >= 0xD800 &&
+                text[i - 2] <= 0xDBFF) {
+                o[k++] = text[i - 2];
+                o[k++] = u;
+                i -= 2;
+                continue;
+            }
+            o[k++] = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
+            --i;
+        }
     }
     return out;
 }
@@ -91,20 +151,14 @@ std::u16string reverseText(std::u16string_view text)
 std::u16string replaceUWithT(std::u16string_view text)
 {
     std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        out[i] = u == u'U' ? u'T' : u == u'u' ? u't' : u;
-    }
+    exchangeKernel<u'U', u'T'>(text.data(), out.data(), text.size());
     return out;
 }
 
 std::u16string replaceTWithU(std::u16string_view text)
 {
     std::u16string out(text.size(), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        out[i] = u == u'T' ? u'U' : u == u't' ? u'u' : u;
-    }
+    exchangeKernel<u'T', u'U'>(text.data(), out.data(), text.size());
     return out;
 }
 
