@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Makes the screenshots of the README: starts Helixor on a virtual X display with a sequence on
+# the clipboard and photographs the splash screen, the main window, the About box and the
+# translation window.
+# Usage: scripts/screenshots.sh [folder]        (default: docs/screenshots)
+# With HELIXOR_BIN=path it photographs that program instead of building build/bin/helixor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-docs/screenshots}"
+
+if [ -z "${HELIXOR_SHOTS_DISPLAY:-}" ]; then
+  bash scripts/setup.sh xvfb xauth imagemagick xdotool xclip
+  if [ -z "${HELIXOR_BIN:-}" ]; then
+    if [ ! -f app/main.cpp ]; then
+      echo "screenshots: the program's window is not there yet (app/main.cpp is still to come)" >&2
+      exit 1
+    fi
+    cmake --preset dev >/dev/null
+    cmake --build --preset dev --target helixor
+  fi
+  mkdir -p "$out"
+  # A screen of its own, large enough for every window, with no window manager: the pictures
+  # show the windows' contents without a frame.
+  exec xvfb-run -a -s "-screen 0 1280x900x24" env HELIXOR_SHOTS_DISPLAY=1 bash "$0" "$out"
+fi
+
+bin="${HELIXOR_BIN:-build/bin/helixor}"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+
+log() { echo "screenshots: $*" >&2; }
+
+# Ids of the visible windows titled exactly $1.
+windows_titled() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+}
+
+size_of() {
+  xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p'
+}
+
+# Waits up to $2 seconds for a visible window titled $1 whose size is not $3; prints its id.
+wait_for_window() {
+  local title=$1 limit=$2 not_size=${3:-none} i w
+  for ((i = 0; i < limit * 10; i++)); do
+    for w in $(windows_titled "$title"); do
+      if [ "$(size_of "$w")" != "$not_size" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+shoot() {
+  import -window "$1" "$out/$2"
+  log "wrote $out/$2 ($(size_of "$1"))"
+}
+
+# A made-up sequence with a FASTA header: 720 bases, 60 to a line.
+sequence=$(awk 'BEGIN {
+  srand(20261215); printf ">demo plasmid fragment, made up for the screenshots\n";
+  for (i = 0; i < 720; i++) { printf "%s", substr("ACGT", int(rand() * 4) + 1, 1); if (i % 60 == 59) printf "\n" }
+}')
+printf '%s' "$sequence" | xclip -selection clipboard -loops 0 2>/dev/null &
+clip=$!
+sleep 0.3
+
+"$bin" -cb &
+app=$!
+cleanup() {
+  kill "$app" "$clip" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+splash=$(wait_for_window Helixor 5) || { log "the splash screen did not appear"; exit 1; }
+[ "$(size_of "$splash")" = "201x384" ] || log "note: the first window is $(size_of "$splash"), not the splash screen's 201x384"
+sleep 0.8
+shoot "$splash" splash.png
+
+main=$(wait_for_window Helixor 10 201x384) || { log "the main window did not appear"; exit 1; }
+sleep 1
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
+sleep 0.3
+shoot "$main" main-window.png
+
+# Help, About: the menu's access keys.
+xdotool key --clearmodifiers alt+h
+sleep 0.4
+xdotool key a
+if about=$(wait_for_window "About Helixor" 5); then
+  sleep 0.5
+  shoot "$about" about.png
+  xdotool key Return
+  sleep 0.5
+else
+  log "the About box did not appear"
+  xdotool key Escape
+fi
+
+# Translate: the button sits 65 pixels above the bottom of the client area, 358 from the left.
+read -r width height < <(size_of "$main" | tr x ' ')
+xdotool mousemove --window "$main" 410 $((height - 53)) click 1
+if translation=$(wait_for_window Translation 5); then
+  sleep 0.8
+  shoot "$translation" translation.png
+  xdotool key Escape
+else
+  log "no translation window yet"
+fi
+: "$width"
