@@ -57,10 +57,10 @@ void reportStartupFailure(const QString& message)
 
 namespace {
 
-// Shows the main window in the state whoever started the program asked for, as far as the
-// platform tells: Qt applies -qwindowgeometry, and a window state set before the first show
-// (by the window itself, or by the platform plugin from the launcher's request) is kept, since
-// show() honours it. No platform passes a start-up state that Qt does not already apply.
+// Shows the main window in the state it was asked to start in: a state set before the first show,
+// by the window itself or by Qt from its command-line options, is kept. Qt gives no portable way
+// to read how a launcher asked the program to start (the show command of Windows' start-up
+// information); on X11 and Wayland the window manager decides that by itself.
 void showMainWindow(QWidget& window)
 {
     const Qt::WindowStates state = window.windowState();
