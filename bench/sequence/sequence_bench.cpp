@@ -9,8 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -41,20 +42,21 @@ const std::u16string& sequenceText()
     return text;
 }
 
-// memcpy of the text's bytes into a fresh buffer, best of several rounds, in units per second.
+// memcpy of the text's bytes into a fresh buffer, best of several rounds, in units per second
+// of processor time (as the benchmarks' own rates are), so a busy machine skews both alike.
 double memcpyRate()
 {
     static const double rate = [] {
         const std::u16string& text = sequenceText();
         double best = 1e300;
-        for (int round = 0; round < 20; ++round) {
-            const auto t0 = std::chrono::steady_clock::now();
+        for (int round = 0; round < 200; ++round) {
+            const std::clock_t t0 = std::clock();
             std::u16string copy(text.size(), u'\0');
             std::memcpy(copy.data(), text.data(), text.size() * sizeof(char16_t));
             benchmark::DoNotOptimize(copy.data());
             benchmark::ClobberMemory();
-            const auto t1 = std::chrono::steady_clock::now();
-            best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+            const std::clock_t t1 = std::clock();
+            best = std::min(best, static_cast<double>(t1 - t0) / CLOCKS_PER_SEC);
         }
         return static_cast<double>(text.size()) / best;
     }();
