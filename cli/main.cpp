@@ -84,6 +84,7 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
     for (const std::string& path : inputs) {
         const std::string name = path == "-" ? std::string("standard input") : path;
         try {
+            out.mark(); // the inputs before this one are complete
             helixor::cli::InputStream input(path);
             // Output that cannot be taken back (a pipe) is only started once the whole input
             // is known to be readable, when it can be read twice.
@@ -93,7 +94,6 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
                 }
                 input.rewind();
             }
-            out.mark();
             helixor::cli::RecordReader reader(input);
             while (helixor::cli::Record* record = reader.next())
                 runner.run(*record, out);

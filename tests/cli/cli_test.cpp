@@ -1,0 +1,591 @@
+// The tool run as a process on small fixtures; its output is compared with what the library
+// functions give for each record's editor text, and with a few results worked out by hand.
+
+#include "cli/utf.h"
+#include "sequence/casemap.h"
+#include "sequence/filters.h"
+#include "sequence/findnext.h"
+#include "sequence/geneticcode.h"
+#include "sequence/header.h"
+#include "sequence/primer.h"
+#include "sequence/transforms.h"
+#include "translate/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using helixor::cli::toUtf8;
+
+const std::string cliPath = HELIXOR_CLI_PATH;
+const std::string dataDir = HELIXOR_CLI_DATA;
+
+std::string data(const std::string& name)
+{
+    return dataDir + "/" + name;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string quote(const std::string& arg)
+{
+    std::string q = "'";
+    for (char c : arg) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+enum class Sink { File, Pipe };
+
+// Runs the tool with `args`, standard input from `stdinPath` (or empty), standard output into
+// a file or through a pipe.
+Result runCli(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+              Sink sink = Sink::File)
+{
+    static int counter = 0;
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("helixor_cli_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(dir);
+    std::string command = quote(cliPath);
+    for (const std::string& a : args)
+        command += " " + quote(a);
+    const std::string out = quote((dir / "out").string());
+    const std::string err = quote((dir / "err").string());
+    const std::string status = quote((dir / "status").string());
+    std::string shell;
+    if (sink == Sink::File)
+        shell = command + " < " + quote(stdinPath) + " > " + out + " 2> " + err + "; echo $? > " +
+                status;
+    else
+        shell = "{ " + command + " < " + quote(stdinPath) + " 2> " + err + "; echo $? > " + status +
+                "; } | cat > " + out;
+    Result r;
+    if (std::system(shell.c_str()) == -1)
+        return r;
+    r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
+    r.status = std::atoi(readFile(dir / "status").c_str());
+    fs::remove_all(dir);
+    return r;
+}
+
+// --- an independent reading of a FASTA file into the editor texts of its records ---
+
+struct EditorText {
+    bool hasHeader = false;
+    std::string header; // without '>'
+    std::u16string text;
+};
+
+std::u16string fromUtf8(const std::string& bytes)
+{
+    std::u16string out;
+    EXPECT_TRUE(helixor::cli::decodeUtf8(bytes, out));
+    return out;
+}
+
+std::vector<EditorText> editorTexts(std::string bytes)
+{
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        bytes.erase(0, 3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        const std::size_t lf = bytes.find('\n', start);
+        if (lf == std::string::npos) {
+            if (start < bytes.size())
+                lines.push_back(bytes.substr(start));
+            break;
+        }
+        lines.push_back(bytes.substr(start, lf - start));
+        start = lf + 1;
+    }
+    std::vector<EditorText> records;
+    std::vector<std::vector<std::string>> bodies;
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '>') {
+            records.push_back({true, line.substr(1), {}});
+            bodies.emplace_back();
+            continue;
+        }
+        if (records.empty()) {
+            records.push_back({false, "", {}});
+            bodies.emplace_back();
+        }
+        bodies.back().push_back(line);
+    }
+    std::vector<EditorText> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::string body;
+        for (std::size_t k = 0; k < bodies[i].size(); ++k)
+            body += (k > 0 ? "\r\n" : "") + bodies[i][k];
+        EditorText r = records[i];
+        r.text = fromUtf8((r.hasHeader ? ">" + r.header + "\r\n" : std::string()) + body);
+        if (!r.hasHeader && r.text.find_first_not_of(u"\r\n") == std::u16string::npos)
+            continue;
+        kept.push_back(r);
+    }
+    return kept;
+}
+
+std::u16string bodyOf(const EditorText& r)
+{
+    return std::u16string(helixor::splitHeaderView(r.text).body);
+}
+
+// Editor line breaks (CR LF) as the tool writes them by default.
+std::string lf(const std::string& crlfText)
+{
+    std::string out;
+    for (std::size_t i = 0; i < crlfText.size(); ++i) {
+        if (crlfText[i] == '\r' && i + 1 < crlfText.size() && crlfText[i + 1] == '\n')
+            continue;
+        out += crlfText[i];
+    }
+    return out;
+}
+
+std::string headerLine(const EditorText& r)
+{
+    return r.hasHeader ? ">" + r.header + "\n" : std::string();
+}
+
+std::string wrap(const std::u16string& seq, std::size_t width)
+{
+    const std::string s = toUtf8(seq);
+    std::string out;
+    const std::size_t w = width == 0 ? s.size() : width;
+    for (std::size_t at = 0; at < s.size(); at += w)
+        out += s.substr(at, w) + "\n";
+    return out;
+}
+
+std::string toCrlf(const std::string& lfText)
+{
+    std::string out;
+    for (char c : lfText) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+using BodyFunction = std::u16string (*)(std::u16string_view);
+
+struct KeepBreakCase {
+    const char* command;
+    BodyFunction f;
+};
+
+std::string expectKeepBreaks(const std::string& file, BodyFunction f)
+{
+    std::string expected;
+    for (const EditorText& r : editorTexts(readFile(file))) {
+        expected += headerLine(r);
+        const std::u16string body = bodyOf(r);
+        if (!body.empty())
+            expected += lf(toUtf8(f(body))) + "\n";
+    }
+    return expected;
+}
+
+class KeepBreakCommand : public ::testing::TestWithParam<KeepBreakCase> {};
+
+TEST_P(KeepBreakCommand, EqualsTheLibraryOnEveryRecordWithLfAndCrLfInput)
+{
+    const KeepBreakCase& c = GetParam();
+    const std::string expected = expectKeepBreaks(data("multi.fa"), c.f);
+    const Result lfRun = runCli({c.command, data("multi.fa")});
+    ASSERT_EQ(lfRun.status, 0) << lfRun.err;
+    EXPECT_EQ(lfRun.out, expected);
+    EXPECT_EQ(lfRun.err, "");
+
+    const Result crlfRun = runCli({c.command, data("multi_crlf.fa")});
+    ASSERT_EQ(crlfRun.status, 0) << crlfRun.err;
+    EXPECT_EQ(crlfRun.out, expected);
+
+    const Result crlfOut = runCli({c.command, "--crlf", data("multi.fa")});
+    EXPECT_EQ(crlfOut.out, toCrlf(expected));
+}
+
+const KeepBreakCase keepBreakCases[] = {
+    {"complement", helixor::Complement},  {"reverse", helixor::reverseText},
+    {"t2u", helixor::replaceTWithU},      {"u2t", helixor::replaceUWithT},
+    {"upper", helixor::upperCase},        {"lower", helixor::lowerCase},
+    {"invert-case", helixor::invertCase},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, KeepBreakCommand, ::testing::ValuesIn(keepBreakCases),
+                         [](const auto& param) {
+                             std::string name = param.param.command;
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+std::u16string revcomp(std::u16string_view body)
+{
+    return helixor::Complement(helixor::reverseText(helixor::CleanDNA(body)));
+}
+
+TEST(WrappingCommands, EqualTheLibraryAtEveryWidth)
+{
+    const struct {
+        const char* command;
+        BodyFunction f;
+    } cases[] = {
+        {"clean-dna", helixor::CleanDNA},
+        {"clean-protein", helixor::CleanProtein},
+        {"revcomp", revcomp},
+    };
+    const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
+    for (const auto& c : cases) {
+        for (const std::size_t width : {std::size_t{60}, std::size_t{7}, std::size_t{0}}) {
+            std::string expected;
+            for (const EditorText& r : records)
+                expected += headerLine(r) + wrap(c.f(bodyOf(r)), width);
+            const Result run =
+                runCli({c.command, "-w", std::to_string(width), data("multi_crlf.fa")});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expected) << c.command << " -w " << width;
+        }
+    }
+    // Sixty is the default width.
+    EXPECT_EQ(runCli({"revcomp", data("multi.fa")}).out,
+              runCli({"revcomp", "--width", "60", data("multi.fa")}).out);
+}
+
+TEST(Translate, EachFrameIsARecordNamedAsTheAminoAcidViewNamesIt)
+{
+    const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
+    const struct {
+        const char* frame;
+        int first;
+        int last;
+    } frames[] = {{"1", 1, 1}, {"2", 2, 2}, {"3", 3, 3}, {"all", 1, 3}};
+    for (const auto& fr : frames) {
+        for (const std::size_t width : {std::size_t{60}, std::size_t{5}}) {
+            std::string expected;
+            for (const EditorText& r : records) {
+                const std::u16string dna = helixor::CleanDNA(bodyOf(r));
+                // The view's own text gives the frame names and the translations.
+                const std::string view =
+                    lf(toUtf8(helixor::aminoAcidViewText(dna, fr.first == fr.last ? fr.first : 0)));
+                std::istringstream lines(view);
+                std::string name;
+                std::string protein;
+                while (std::getline(lines, name) && std::getline(lines, protein)) {
+                    expected += ">" + (r.hasHeader ? r.header + " " : std::string()) +
+                                name.substr(1) + "\n" + wrap(fromUtf8(protein), width);
+                }
+            }
+            const Result run = runCli(
+                {"translate", "--frame", fr.frame, "-w", std::to_string(width), data("multi.fa")});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expected) << "frame " << fr.frame << " width " << width;
+        }
+    }
+}
+
+TEST(Translate, WorkedExample)
+{
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_translate.fa";
+    writeFile(input, ">s1\nATGGCC\nATTGTA\n");
+    EXPECT_EQ(runCli({"translate", "--frame", "all", input.string()}).out,
+              ">s1 frame1\nMAIV\n>s1 frame2\nWPL\n>s1 frame3\nGHC\n");
+    EXPECT_EQ(runCli({"translate"}, input.string()).out, ">s1 frame1\nMAIV\n");
+    // Without a header the frames are named as in the view alone.
+    EXPECT_EQ(runCli({"translate", "--frame", "2", data("plain.txt")}).out, ">frame2\nRTY\n");
+    fs::remove(input);
+}
+
+TEST(View, EqualsTheLaidOutTextOfTheCleanedBody)
+{
+    const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
+    const struct {
+        const char* display;
+        const char* frame;
+        helixor::DisplayView view;
+        int f;
+    } cases[] = {
+        {"single", "all", helixor::DisplayView::SingleStrand, 0},
+        {"double", "all", helixor::DisplayView::DoubleStrand, 0},
+        {"translation", "all", helixor::DisplayView::Translation, 0},
+        {"translation", "1", helixor::DisplayView::Translation, 1},
+        {"translation", "2", helixor::DisplayView::Translation, 2},
+        {"translation", "3", helixor::DisplayView::Translation, 3},
+    };
+    for (const auto& c : cases) {
+        std::string expected;
+        for (const EditorText& r : records)
+            expected += headerLine(r) + lf(toUtf8(helixor::BuildTranslationText(
+                                            helixor::CleanDNA(bodyOf(r)), c.view, c.f)));
+        const Result run =
+            runCli({"view", "--display", c.display, "--frame", c.frame, data("multi.fa")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << c.display << " " << c.frame;
+    }
+    EXPECT_EQ(runCli({"view", data("multi.fa")}).out,
+              runCli({"view", "--display", "single", data("multi.fa")}).out);
+}
+
+TEST(Primer, ReportsEachRecordWithTheChosenSeparator)
+{
+    const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
+    for (const char16_t sep : {u'.', u','}) {
+        std::string expected;
+        for (const EditorText& r : records) {
+            expected += headerLine(r);
+            const helixor::PrimerStats stats = helixor::primerStats(bodyOf(r));
+            if (stats.length > 0)
+                expected += lf(toUtf8(helixor::primerReport(stats, sep))) + "\n";
+        }
+        std::vector<std::string> args{"primer", data("multi.fa")};
+        if (sep == u',')
+            args = {"primer", "--decimal-separator", ",", data("multi.fa")};
+        const Result run = runCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_primer.fa";
+    writeFile(input, ">p1\nAGCTNN\n");
+    EXPECT_EQ(runCli({"primer", "--decimal-separator", ",", input.string()}).out,
+              ">p1\nTm = 12 \xC2\xB0"
+              "C\n\nLength = 6\nG/C = 33,333 %\n\nA = 1, C = 1, G = 1, T = 1\n");
+    fs::remove(input);
+    EXPECT_EQ(runCli({"primer", "--decimal-separator", "ab", data("multi.fa")}).status, 2);
+}
+
+// All the selections Find Next makes in turn from the start until it wraps.
+std::vector<std::ptrdiff_t> findNextHits(const std::u16string& text, const std::u16string& pat)
+{
+    std::vector<std::ptrdiff_t> hits;
+    helixor::FindState state;
+    state.reset();
+    std::ptrdiff_t caret = 0;
+    for (;;) {
+        const helixor::FindHit hit = helixor::FindNext(state, text, caret, pat);
+        if (!hit.found || (!hits.empty() && hit.start <= hits.back()))
+            break;
+        hits.push_back(hit.start);
+        caret = hit.start;
+    }
+    return hits;
+}
+
+TEST(Find, ReportsEverySelectionFindNextMakes)
+{
+    const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
+    for (const std::string pattern : {"cg", "CG", "a", "aa", "GTAAT", "caf\xC3\x89", "nn"}) {
+        const std::u16string pat = fromUtf8(pattern);
+        std::string expected;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            for (const std::ptrdiff_t at : findNextHits(records[i].text, pat))
+                expected += std::to_string(i + 1) + "\t" + records[i].header + "\t" +
+                            std::to_string(at) + "\t" + std::to_string(pat.size()) + "\n";
+        }
+        const Result run = runCli({"find", pattern, data("multi_crlf.fa")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected) << pattern;
+    }
+}
+
+TEST(Find, OverlappingHitsHeaderHitsAndLineBreaks)
+{
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_find.fa";
+    writeFile(input, "AAAA\n>acgt\nAC\nGTACGT\n");
+    // Overlapping hits; the header is searched too; CR LF counts as two; no hit across it.
+    EXPECT_EQ(runCli({"find", "aa", input.string()}).out, "1\t\t0\t2\n1\t\t1\t2\n1\t\t2\t2\n");
+    EXPECT_EQ(runCli({"find", "CG", input.string()}).out, "2\tacgt\t2\t2\n2\tacgt\t14\t2\n");
+    EXPECT_EQ(runCli({"find", "", input.string()}).out, "");
+    fs::remove(input);
+}
+
+TEST(Input, HeaderOnlyEmptyAndPlainInputs)
+{
+    // A header with nothing after it, not even its line break.
+    EXPECT_EQ(runCli({"complement", data("header_only.fa")}).out, ">lonely header\n");
+    EXPECT_EQ(runCli({"translate", data("header_only.fa")}).out, ">lonely header frame1\n");
+    EXPECT_EQ(runCli({"primer", data("header_only.fa")}).out, ">lonely header\n");
+
+    for (const char* command : {"complement", "revcomp", "translate", "view", "primer"}) {
+        const Result run = runCli({command, data("empty.fa")});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(run.out, "") << command;
+    }
+    // Plain sequence text is one record without a header.
+    EXPECT_EQ(runCli({"complement", data("plain.txt")}).out, "tgcatg\nCATGCA\n");
+    EXPECT_EQ(runCli({"revcomp", data("plain.txt")}).out, "ACGTACgtacgt\n");
+    // The worked example of the editor: the header stays, the body is complemented.
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_example.fa";
+    writeFile(input, "\xEF\xBB\xBF>seq1\nACGTTGCA");
+    EXPECT_EQ(runCli({"complement", input.string()}).out, ">seq1\nTGCAACGT\n");
+    fs::remove(input);
+}
+
+TEST(Input, StandardInputGzipAndSeveralFiles)
+{
+    const std::string expected = runCli({"complement", data("multi.fa")}).out;
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(runCli({"complement"}, data("multi.fa")).out, expected);
+    EXPECT_EQ(runCli({"complement", "-"}, data("multi.fa")).out, expected);
+    EXPECT_EQ(runCli({"complement", data("multi.fa.gz")}).out, expected);
+    EXPECT_EQ(runCli({"complement"}, data("multi.fa.gz"), Sink::Pipe).out, expected);
+    EXPECT_EQ(
+        runCli({"complement", data("multi.fa"), "-", data("plain.txt")}, data("multi.fa.gz")).out,
+        expected + expected + "tgcatg\nCATGCA\n");
+}
+
+TEST(Input, TruncatedGzipIsABadInput)
+{
+    const std::string whole = readFile(data("multi.fa.gz"));
+    const fs::path cut = fs::temp_directory_path() / "helixor_cli_cut.fa.gz";
+    writeFile(cut, whole.substr(0, whole.size() / 2));
+    const Result run = runCli({"upper", cut.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "helixor-cli: " + cut.string() +
+                           ": compressed data ends early (truncated gzip file)\n");
+    fs::remove(cut);
+}
+
+TEST(Errors, InvalidUtf8LeavesTheEarlierFilesCompleteAndNothingOfTheBadOne)
+{
+    const std::string first = runCli({"complement", data("plain.txt")}).out;
+    for (const Sink sink : {Sink::File, Sink::Pipe}) {
+        const Result run =
+            runCli({"complement", data("plain.txt"), data("bad_utf8.fa"), data("multi.fa")},
+                   "/dev/null", sink);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, first);
+        EXPECT_EQ(run.err, "helixor-cli: " + data("bad_utf8.fa") +
+                               ": invalid UTF-8 in record 2 at byte offset 18\n");
+    }
+    // Read from a pipe it cannot be read twice, but no record is left half-written.
+    const Result piped = runCli({"complement"}, data("bad_utf8.fa"), Sink::Pipe);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_TRUE(piped.out.empty() || piped.out == ">good\nTGCA\n") << piped.out;
+}
+
+TEST(Errors, MissingFile)
+{
+    const Result run = runCli({"upper", data("plain.txt"), data("no-such-file.fa")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ACGTAC\nGTACGT\n");
+    EXPECT_EQ(run.err, "helixor-cli: " + data("no-such-file.fa") +
+                           ": cannot open: No such file or directory\n");
+    const Result dir = runCli({"upper", dataDir});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.err, "helixor-cli: " + dataDir + ": cannot read: Is a directory\n");
+}
+
+TEST(Errors, BadUsageIsStatusTwoWithOneLine)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"complement", "--no-such-option"},
+        {"translate", "--frame", "4"},
+        {"view", "--display", "sideways"},
+        {"revcomp", "-w", "-3"},
+        {"find"},
+        {"complement", "--width", "10"}, // a command that keeps line breaks has no width
+    };
+    for (const auto& args : cases) {
+        const Result run = runCli(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(run.err.rfind("helixor-cli: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_NE(runCli({"frobnicate"}).err.find("unknown command 'frobnicate'"), std::string::npos);
+}
+
+TEST(Help, ForTheToolAndEachCommandAndTheVersion)
+{
+    const Result tool = runCli({"--help"});
+    EXPECT_EQ(tool.status, 0);
+    for (const char* command :
+         {"clean-dna", "clean-protein", "complement", "reverse", "revcomp", "t2u", "u2t", "upper",
+          "lower", "invert-case", "translate", "view", "primer", "find"}) {
+        EXPECT_NE(tool.out.find(command), std::string::npos) << command;
+        const Result one = runCli({command, "--help"});
+        EXPECT_EQ(one.status, 0) << command;
+        EXPECT_NE(one.out.find("--crlf"), std::string::npos) << command;
+    }
+    EXPECT_NE(runCli({"translate", "--help"}).out.find("--frame"), std::string::npos);
+    const Result version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("helixor-cli ", 0), 0u);
+}
+
+// A record far larger than the reader's blocks, with two-byte characters and CR LF breaks
+// falling on every kind of block boundary.
+TEST(Input, LargeRecordAcrossBlocks)
+{
+    std::string bytes = "\xEF\xBB\xBF>big \xC3\xA9\r\n";
+    std::string line;
+    for (int i = 0; i < 59; ++i)
+        line += "ACGTN"[i % 5];
+    for (int k = 0; bytes.size() < (std::size_t{3} << 20) + 1000; ++k) {
+        bytes += line.substr(0, static_cast<std::size_t>(k % 59));
+        bytes += "\xC3\xA9";
+        bytes += line.substr(static_cast<std::size_t>(k % 59));
+        bytes += "\r\n";
+    }
+    bytes += ">next\nacgu\n";
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_big.fa";
+    writeFile(input, bytes);
+    for (const auto& c : {KeepBreakCase{"upper", helixor::upperCase},
+                          KeepBreakCase{"reverse", helixor::reverseText}}) {
+        const Result run = runCli({c.command, input.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out == expectKeepBreaks(input.string(), c.f)) << c.command;
+    }
+    const Result gz = runCli({"find",
+                              "\xC3\x89"
+                              "ac",
+                              input.string()});
+    EXPECT_EQ(gz.status, 0);
+    fs::remove(input);
+}
+
+} // namespace
