@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // A plain multi-line text control built for very long sequence text: it keeps the exact UTF-16
 // code units it is given (CR LF, lone CR and LF, NUL and lone surrogates included), lays out
@@ -63,4 +64,40 @@ signals:
     void selectionChanged();
 
     // (The rest of the class, the events and the private parts, is the editor's own.)
+
+public:
+    // Deletes the selection (an undoable edit); nothing when read-only.
+    void deleteSelection();
+    // Where the caret is drawn, in viewport coordinates.
+    QRect caretRect() const;
+    // The offset of the first unit of the topmost visible row.
+    std::ptrdiff_t firstVisibleOffset() const;
+    // The start offsets of the visible rows, top to bottom.
+    std::vector<std::ptrdiff_t> visibleRowStarts() const;
+    // The text offset under a point of the viewport.
+    std::ptrdiff_t offsetAt(QPoint viewportPoint) const;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend struct Impl;
 };

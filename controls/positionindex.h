@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A sorted set of text offsets (line starts, or the places of units that need a closer look)
+// that follows edits of the text without rewriting every entry after the edit.
+//
+// The entries are kept in an array with a gap, like the text itself. Entries in front of the
+// gap hold their offset; entries behind it hold their distance from the end of the text, so an
+// edit in front of them moves them all at once without touching them. An edit costs the
+// entries it replaces plus the distance the gap travels since the last edit.
+class PositionIndex {
+public:
+    void reset(std::vector<std::int64_t> positions, std::int64_t textLength);
+
+    std::size_t size() const { return gapStart_ + (data_.size() - gapEnd_); }
+    std::int64_t at(std::size_t i) const
+    {
+        return i < gapStart_ ? data_[i] : total_ - data_[i - gapStart_ + gapEnd_];
+    }
+    // Index of the first entry >= pos (size() when none).
+    std::size_t lowerBound(std::int64_t pos) const;
+
+    // The text changed: the units from `pos` on, `removed` of them, became `inserted` units.
+    // The entries in [pos, pos + oldSpan] are dropped, those behind them move by the change in
+    // length, and `fresh` (sorted, new offsets, all within the replaced stretch) is put in.
+    void replaceRange(std::int64_t pos, std::int64_t oldSpan, std::int64_t lengthDelta,
+                      const std::vector<std::int64_t>& fresh);
+
+    std::size_t memoryBytes() const { return data_.capacity() * sizeof(std::int64_t); }
+
+private:
+    void moveGapTo(std::size_t index);
+    void growGap(std::size_t needed);
+
+    std::vector<std::int64_t> data_;
+    std::size_t gapStart_ = 0;
+    std::size_t gapEnd_ = 0;
+    std::int64_t total_ = 0;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "controls/positionindex.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The editor's text: the exact UTF-16 code units in a gap buffer, an index of line starts and
+// an index of the units that are not plain printable ASCII (blanks, tabs, control units,
+// everything above U+007E). With a fixed-pitch font a stretch between two such units wraps by
+// arithmetic, which is what keeps a one-line genome fast.
+//
+// A line starts at 0 and after each LF, after each CR that no LF follows, and so after each
+// CR LF pair as a whole.
+class TextStore {
+public:
+    TextStore();
+
+    void assign(std::u16string_view text);
+    void replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert);
+
+    std::int64_t size() const { return size_; }
+    char16_t at(std::int64_t i) const
+    {
+        return i < gapStart_ ? buf_[i] : buf_[i + (gapEnd_ - gapStart_)];
+    }
+    void copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const;
+    std::u16string substr(std::int64_t pos, std::int64_t length) const;
+    bool equals(std::u16string_view text) const;
+
+    std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStarts_.size()) + 1; }
+    std::int64_t lineStart(std::int64_t line) const
+    {
+        return line <= 0 ? 0 : lineStarts_.at(static_cast<std::size_t>(line - 1));
+    }
+    // Where the line's break begins (the line's end when it has none, as the last line).
+    std::int64_t lineContentEnd(std::int64_t line) const;
+    // The next line's start, or size() for the last line.
+    std::int64_t lineEnd(std::int64_t line) const
+    {
+        return line + 1 < lineCount() ? lineStart(line + 1) : size_;
+    }
+    // The line that holds the offset; a line's start belongs to it.
+    std::int64_t lineOf(std::int64_t pos) const
+    {
+        return static_cast<std::int64_t>(lineStarts_.lowerBound(pos + 1));
+    }
+
+    // The first unit at or after pos that is not plain printable ASCII (or a line break); size()
+    // when there is none.
+    std::int64_t nextSpecial(std::int64_t pos) const
+    {
+        const std::size_t i = specials_.lowerBound(pos);
+        return i < specials_.size() ? specials_.at(i) : size_;
+    }
+
+    static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
+
+    std::size_t memoryBytes() const;
+
+private:
+    void moveGap(std::int64_t pos);
+    void ensureGap(std::int64_t needed);
+    bool startsLineAt(std::int64_t s) const;
+
+    std::unique_ptr<char16_t[]> buf_;
+    std::int64_t capacity_ = 0;
+    std::int64_t gapStart_ = 0;
+    std::int64_t gapEnd_ = 0;
+    std::int64_t size_ = 0;
+    PositionIndex lineStarts_;
+    PositionIndex specials_;
+};

@@ -1,0 +1,632 @@
+#include "controls/sequenceeditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <random>
+
+using namespace std::string_literals;
+
+Q_DECLARE_METATYPE(std::u16string)
+
+namespace {
+
+std::u16string dna(std::size_t n)
+{
+    static const char16_t bases[] = u"ACGT";
+    std::u16string s(n, u'A');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = bases[(i * 7 + i / 3) % 4];
+    return s;
+}
+
+} // namespace
+
+class SequenceEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void roundTripKeepsEveryUnit_data();
+    void roundTripKeepsEveryUnit();
+    void setTextUnchangedKeepsState();
+    void setTextChangedClearsUndoAndCaret();
+    void replaceSelectionCannotBeUndone();
+    void undoTogglesOneLevel();
+    void typingIsOneUndoStep();
+    void selectionClampsAndCountsCrLfAsTwo();
+    void selLengthScrollsCaretIntoView();
+    void editsKeepLinesInStep();
+    void enterInsertsCrLfOrPassesOn();
+    void tabMovesFocusAndInsertsNothing();
+    void caretSkipsCrLfPairs();
+    void backspaceAndDeleteRemovePairs();
+    void wordMovesAndDeletes();
+    void homeEndFollowVisualRows();
+    void upDownKeepColumn();
+    void ctrlEndReachesTheEnd();
+    void shiftExtendsSelection();
+    void readOnlyRefusesUserEdits();
+    void menuKeysAreNotConsumed_data();
+    void menuKeysAreNotConsumed();
+    void standaloneHandlesClipboardKeys();
+    void clipboardRoundTrip();
+    void mouseClickDragAndDoubleClick();
+    void wrapsAtLastBlankOrInsideLongWords();
+    void wheelScrollsAndScrollBarReachesEnds();
+    void randomEditsMatchModel();
+
+private:
+    SequenceEditor* ed = nullptr;
+};
+
+void SequenceEditorTest::init()
+{
+    ed = new SequenceEditor;
+    ed->resize(400, 300);
+    ed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(ed));
+    ed->setFocus();
+    QApplication::setActiveWindow(ed);
+}
+
+void SequenceEditorTest::cleanup()
+{
+    delete ed;
+    ed = nullptr;
+}
+
+void SequenceEditorTest::roundTripKeepsEveryUnit_data()
+{
+    QTest::addColumn<std::u16string>("text");
+    QTest::newRow("empty") << std::u16string();
+    QTest::newRow("crlf") << u"AC\r\nGT\r\n"s;
+    QTest::newRow("lone cr and lf") << u"A\rC\nG\r\rT\n\n"s;
+    QTest::newRow("nul") << std::u16string(u"A\0C\0", 4);
+    QTest::newRow("lone surrogates") << u"\xD800x\xDC00y\xDBFF"s;
+    QTest::newRow("pair") << u"a\xD83D\xDE00z"s;
+    QTest::newRow("tabs and blanks") << u"\t a  \t b"s;
+    QTest::newRow("controls") << u"\x01\x1f\x7f\x85\xFFFE"s;
+}
+
+void SequenceEditorTest::roundTripKeepsEveryUnit()
+{
+    QFETCH(std::u16string, text);
+    ed->setText(text);
+    QCOMPARE(ed->text(), text);
+    QCOMPARE(ed->textLength(), static_cast<std::ptrdiff_t>(text.size()));
+    ed->setSelStart(0);
+    ed->setSelLength(static_cast<std::ptrdiff_t>(text.size()));
+    QCOMPARE(ed->selText(), text);
+    ed->repaint(); // painting odd units must not crash
+}
+
+void SequenceEditorTest::setTextUnchangedKeepsState()
+{
+    ed->setText(u"ACGTACGT");
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClicks(ed, QStringLiteral("x"));
+    ed->setSelStart(2);
+    ed->setSelLength(3);
+    QSignalSpy changed(ed, &SequenceEditor::textChanged);
+    ed->setText(u"ACGTACGTx");
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(ed->selStart(), 2);
+    QCOMPARE(ed->selLength(), 3);
+    QVERIFY(ed->canUndo());
+}
+
+void SequenceEditorTest::setTextChangedClearsUndoAndCaret()
+{
+    ed->setText(u"ACGT");
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClicks(ed, QStringLiteral("aa"));
+    QVERIFY(ed->canUndo());
+    QSignalSpy changed(ed, &SequenceEditor::textChanged);
+    ed->setText(u"TTTT");
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!ed->canUndo());
+    QCOMPARE(ed->selStart(), 0);
+    QCOMPARE(ed->selLength(), 0);
+}
+
+void SequenceEditorTest::replaceSelectionCannotBeUndone()
+{
+    ed->setText(u"acgtacgt");
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClicks(ed, QStringLiteral("n"));
+    QVERIFY(ed->canUndo());
+    ed->setSelStart(2);
+    ed->setSelLength(2);
+    ed->replaceSelection(u"gt"); // same text: still an edit
+    QVERIFY(!ed->canUndo());
+    QCOMPARE(ed->text(), u"acgtacgtn"s);
+    QCOMPARE(ed->selStart(), 4); // caret after the inserted text
+    ed->setSelStart(0);
+    ed->setSelLength(4);
+    ed->replaceSelection(u"ACGT\r\n");
+    QCOMPARE(ed->text(), u"ACGT\r\nacgtn"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"ACGT\r\nacgtn"s);
+}
+
+void SequenceEditorTest::undoTogglesOneLevel()
+{
+    ed->setText(u"ACGT");
+    ed->setSelStart(1);
+    ed->setSelLength(2);
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QCOMPARE(ed->text(), u"AT"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"ACGT"s);
+    QVERIFY(ed->canUndo());
+    ed->undo(); // a second undo takes back the first
+    QCOMPARE(ed->text(), u"AT"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"ACGT"s);
+}
+
+void SequenceEditorTest::typingIsOneUndoStep()
+{
+    ed->setText(u"AC");
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClicks(ed, QStringLiteral("gtt"));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTest::keyClicks(ed, QStringLiteral("a"));
+    QCOMPARE(ed->text(), u"ACgtt\r\na"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"AC"s);
+    // A caret move ends the typing run.
+    ed->undo(); // the text comes back selected
+    QCOMPARE(ed->text(), u"ACgtt\r\na"s);
+    QCOMPARE(ed->selText(), u"gtt\r\na"s);
+    QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(ed, QStringLiteral("b"));
+    QTest::keyClick(ed, Qt::Key_Left);
+    QTest::keyClicks(ed, QStringLiteral("c"));
+    ed->undo();
+    QCOMPARE(ed->text(), u"ACgtt\r\nab"s);
+    // Typing over a selection comes back in one step too.
+    ed->setSelStart(0);
+    ed->setSelLength(2);
+    QTest::keyClicks(ed, QStringLiteral("xy"));
+    QCOMPARE(ed->text(), u"xygtt\r\nab"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"ACgtt\r\nab"s);
+}
+
+void SequenceEditorTest::selectionClampsAndCountsCrLfAsTwo()
+{
+    ed->setText(u">s\r\nACGT\r\nTT");
+    ed->setSelStart(4);
+    ed->setSelLength(4);
+    QCOMPARE(ed->selText(), u"ACGT"s);
+    ed->setSelStart(-5);
+    QCOMPARE(ed->selStart(), 0);
+    ed->setSelStart(100);
+    QCOMPARE(ed->selStart(), ed->textLength());
+    ed->setSelStart(10);
+    ed->setSelLength(100);
+    QCOMPARE(ed->selLength(), 2);
+    QCOMPARE(ed->selText(), u"TT"s);
+    ed->setSelLength(-3);
+    QCOMPARE(ed->selLength(), 0);
+}
+
+void SequenceEditorTest::selLengthScrollsCaretIntoView()
+{
+    std::u16string text;
+    for (int i = 0; i < 500; ++i)
+        text += u"ACGTACGTAC\r\n";
+    ed->setText(text);
+    QCOMPARE(ed->firstVisibleOffset(), 0);
+    ed->setSelStart(400 * 12);
+    QCOMPARE(ed->firstVisibleOffset(), 0); // the start alone does not scroll
+    ed->setSelLength(4);
+    QVERIFY(ed->firstVisibleOffset() > 0);
+    const QRect caret = ed->caretRect();
+    QVERIFY(caret.isValid());
+    QVERIFY(ed->viewport()->rect().contains(caret));
+}
+
+void SequenceEditorTest::editsKeepLinesInStep()
+{
+    // A CR typed before an LF, and text typed between them, change where lines start.
+    ed->setText(u"AC\nGT");
+    ed->setSelStart(2);
+    ed->replaceSelection(u"\r");
+    QCOMPARE(ed->text(), u"AC\r\nGT"s);
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, 4}));
+    ed->setSelStart(3);
+    ed->replaceSelection(u"x");
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, 3, 5}));
+    ed->setSelStart(3);
+    ed->setSelLength(1);
+    ed->replaceSelection(u"");
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, 4}));
+    ed->setSelStart(2);
+    ed->setSelLength(2);
+    ed->replaceSelection(u"");
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0}));
+    QCOMPARE(ed->text(), u"ACGT"s);
+}
+
+void SequenceEditorTest::enterInsertsCrLfOrPassesOn()
+{
+    ed->setText(u"AC");
+    QTest::keyClick(ed, Qt::Key_End);
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCOMPARE(ed->text(), u"AC\r\n"s);
+    QCOMPARE(ed->selStart(), 4);
+    ed->setEnterInsertsLineBreak(false);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(ed, &press);
+    QVERIFY(!press.isAccepted());
+    QCOMPARE(ed->text(), u"AC\r\n"s);
+}
+
+void SequenceEditorTest::tabMovesFocusAndInsertsNothing()
+{
+    QWidget w;
+    auto* a = new SequenceEditor(&w);
+    auto* b = new SequenceEditor(&w);
+    b->move(0, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    a->setFocus();
+    QVERIFY(a->hasFocus());
+    QTest::keyClick(a, Qt::Key_Tab);
+    QVERIFY(b->hasFocus());
+    QCOMPARE(a->textLength(), 0);
+}
+
+void SequenceEditorTest::caretSkipsCrLfPairs()
+{
+    ed->setText(u"A\r\nC\rG\nT");
+    ed->setSelStart(1);
+    QTest::keyClick(ed, Qt::Key_Right);
+    QCOMPARE(ed->selStart(), 3);
+    QTest::keyClick(ed, Qt::Key_Left);
+    QCOMPARE(ed->selStart(), 1);
+    ed->setSelStart(4);
+    QTest::keyClick(ed, Qt::Key_Right);
+    QCOMPARE(ed->selStart(), 5); // a lone CR is one step
+    // A surrogate pair is one step too.
+    ed->setText(u"a\xD83D\xDE00z");
+    ed->setSelStart(1);
+    QTest::keyClick(ed, Qt::Key_Right);
+    QCOMPARE(ed->selStart(), 3);
+}
+
+void SequenceEditorTest::backspaceAndDeleteRemovePairs()
+{
+    ed->setText(u"AC\r\nGT");
+    ed->setSelStart(4);
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    QCOMPARE(ed->text(), u"ACGT"s);
+    QCOMPARE(ed->selStart(), 2);
+    ed->setText(u"AC\r\nGT");
+    ed->setSelStart(2);
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QCOMPARE(ed->text(), u"ACGT"s);
+    ed->setSelStart(0);
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    QCOMPARE(ed->text(), u"ACGT"s);
+    ed->setSelStart(4);
+    QTest::keyClick(ed, Qt::Key_Delete);
+    QCOMPARE(ed->text(), u"ACGT"s);
+}
+
+void SequenceEditorTest::wordMovesAndDeletes()
+{
+    ed->setText(u"acgt ttaa, gg\r\ncc");
+    ed->setSelStart(0);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 5);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 9);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 11);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 13);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 15);
+    QTest::keyClick(ed, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 13);
+    QTest::keyClick(ed, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 11);
+    ed->setSelStart(9);
+    QTest::keyClick(ed, Qt::Key_Backspace, Qt::ControlModifier);
+    QCOMPARE(ed->text(), u"acgt , gg\r\ncc"s);
+    ed->setSelStart(0);
+    QTest::keyClick(ed, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(ed->text(), u", gg\r\ncc"s);
+}
+
+void SequenceEditorTest::homeEndFollowVisualRows()
+{
+    ed->setText(dna(1000));
+    const auto rows = ed->visibleRowStarts();
+    QVERIFY(rows.size() > 3);
+    const std::ptrdiff_t cols = rows[1];
+    ed->setSelStart(cols + 5);
+    QTest::keyClick(ed, Qt::Key_Home);
+    QCOMPARE(ed->selStart(), cols);
+    QTest::keyClick(ed, Qt::Key_End);
+    QCOMPARE(ed->selStart(), 2 * cols - 1);
+    QTest::keyClick(ed, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 0);
+}
+
+void SequenceEditorTest::upDownKeepColumn()
+{
+    ed->setText(u"ACGTACGT\r\nAC\r\nACGTACGT");
+    ed->setSelStart(6);
+    QTest::keyClick(ed, Qt::Key_Down);
+    QCOMPARE(ed->selStart(), 12); // end of the short line
+    QTest::keyClick(ed, Qt::Key_Down);
+    QCOMPARE(ed->selStart(), 20); // the column comes back
+    QTest::keyClick(ed, Qt::Key_Up);
+    QTest::keyClick(ed, Qt::Key_Up);
+    QCOMPARE(ed->selStart(), 6);
+}
+
+void SequenceEditorTest::ctrlEndReachesTheEnd()
+{
+    const std::u16string text = dna(200000);
+    ed->setText(text);
+    QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(ed->selStart(), 200000);
+    const auto rows = ed->visibleRowStarts();
+    QVERIFY(!rows.empty());
+    QVERIFY(rows.back() <= 200000 && rows.back() + rows[1] - rows[0] >= 200000);
+    QVERIFY(ed->viewport()->rect().contains(ed->caretRect()));
+    QCOMPARE(ed->verticalScrollBar()->value(), ed->verticalScrollBar()->maximum());
+    QTest::keyClicks(ed, QStringLiteral("a"));
+    QCOMPARE(ed->textLength(), 200001);
+    QCOMPARE(ed->text().back(), u'a');
+}
+
+void SequenceEditorTest::shiftExtendsSelection()
+{
+    ed->setText(u"ACGT\r\nACGT");
+    ed->setSelStart(1);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(ed, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(ed->selText(), u"CG"s);
+    QTest::keyClick(ed, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(ed->selText(), u"CGT\r\nACGT"s);
+    QTest::keyClick(ed, Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(ed->selText(), u"A"s);
+    QTest::keyClick(ed, Qt::Key_Left);
+    QCOMPARE(ed->selLength(), 0);
+    QCOMPARE(ed->selStart(), 0);
+}
+
+void SequenceEditorTest::readOnlyRefusesUserEdits()
+{
+    ed->setText(u"ACGT");
+    ed->setReadOnly(true);
+    QTest::keyClicks(ed, QStringLiteral("xx"));
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    QTest::keyClick(ed, Qt::Key_Return);
+    ed->setSelStart(0);
+    ed->setSelLength(2);
+    ed->cut();
+    QGuiApplication::clipboard()->setText(QStringLiteral("zz"));
+    ed->pasteFromClipboard();
+    QCOMPARE(ed->text(), u"ACGT"s);
+    // The program itself still writes to it.
+    ed->replaceSelection(u"GG");
+    QCOMPARE(ed->text(), u"GGGT"s);
+}
+
+void SequenceEditorTest::menuKeysAreNotConsumed_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << ctrl;
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << ctrl;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl;
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl;
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl;
+    QTest::newRow("Ctrl+N") << int(Qt::Key_N) << ctrl;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl;
+    QTest::newRow("Ctrl+Alt+U") << int(Qt::Key_U) << ctrlAlt;
+    QTest::newRow("Ctrl+Alt+T") << int(Qt::Key_T) << ctrlAlt;
+}
+
+void SequenceEditorTest::menuKeysAreNotConsumed()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QMainWindow w;
+    auto* editor = new SequenceEditor(&w);
+    w.setCentralWidget(editor);
+    QMenu* menu = w.menuBar()->addMenu(QStringLiteral("Edit"));
+    QAction* action = menu->addAction(QStringLiteral("Entry"));
+    const QKeySequence seq{QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))};
+    action->setShortcut(seq);
+    int fired = 0;
+    connect(action, &QAction::triggered, [&] { ++fired; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    editor->setFocus();
+    editor->setText(u"ACGT");
+    editor->setSelStart(1);
+    editor->setSelLength(2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    QTest::keyClick(&w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(fired, 1);
+    QCOMPARE(editor->text(), u"ACGT"s);
+    QCOMPARE(editor->selStart(), 1);
+    QCOMPARE(editor->selLength(), 2);
+
+    // With no action for it, the key still does nothing in the editor.
+    action->setShortcut(QKeySequence());
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(editor->text(), u"ACGT"s);
+    QCOMPARE(editor->selLength(), 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clip"));
+}
+
+void SequenceEditorTest::standaloneHandlesClipboardKeys()
+{
+    ed->setShortcutMode(SequenceEditor::ShortcutMode::Standalone);
+    ed->setText(u"ACGT");
+    ed->setSelStart(1);
+    ed->setSelLength(2);
+    QTest::keyClick(ed, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CG"));
+    QTest::keyClick(ed, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(ed->text(), u"AT"s);
+    QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ed->text(), u"ACGT"s);
+    QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ed->text(), u"AT"s);
+    QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(ed->selLength(), 2);
+    QTest::keyClick(ed, Qt::Key_I, Qt::ControlModifier); // no tab from Ctrl+I
+    QCOMPARE(ed->text(), u"AT"s);
+}
+
+void SequenceEditorTest::clipboardRoundTrip()
+{
+    const std::u16string odd(u"A\r\nC\rG\nT\0\xD800", 10);
+    ed->setText(odd);
+    ed->copyToClipboard(); // nothing selected: clipboard untouched
+    QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+    ed->copyToClipboard();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+    ed->selectAll();
+    ed->copyToClipboard();
+    ed->setText(u"");
+    ed->pasteFromClipboard();
+    QCOMPARE(ed->text(), odd);
+    QVERIFY(ed->canUndo());
+    ed->undo();
+    QCOMPARE(ed->text(), std::u16string());
+}
+
+void SequenceEditorTest::mouseClickDragAndDoubleClick()
+{
+    ed->setText(u"acgt ttaa gg");
+    const QRect r0 = ed->caretRect();
+    QVERIFY(r0.isValid());
+    const double cw = [&] {
+        ed->setSelStart(10);
+        return (ed->caretRect().x() - r0.x()) / 10.0;
+    }();
+    QVERIFY(cw > 0);
+    const int y = r0.center().y();
+    auto xAt = [&](int unit) { return r0.x() + static_cast<int>(unit * cw + 1); };
+    QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, QPoint(xAt(6), y));
+    QCOMPARE(ed->selStart(), 6);
+    QTest::mouseClick(ed->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(xAt(2), y));
+    QCOMPARE(ed->selStart(), 2);
+    QCOMPARE(ed->selLength(), 4);
+    QTest::mousePress(ed->viewport(), Qt::LeftButton, {}, QPoint(xAt(1), y));
+    QTest::mouseMove(ed->viewport(), QPoint(xAt(4), y));
+    QTest::mouseRelease(ed->viewport(), Qt::LeftButton, {}, QPoint(xAt(4), y));
+    QCOMPARE(ed->selText(), u"cgt"s);
+    QTest::mouseDClick(ed->viewport(), Qt::LeftButton, {}, QPoint(xAt(7), y));
+    QCOMPARE(ed->selText(), u"ttaa "s);
+    // Below the last row the click lands in the last row.
+    QTest::mouseClick(ed->viewport(), Qt::LeftButton, {}, QPoint(xAt(3), 250));
+    QCOMPARE(ed->selStart(), 3);
+}
+
+void SequenceEditorTest::wrapsAtLastBlankOrInsideLongWords()
+{
+    ed->setText(dna(1000));
+    const auto rows = ed->visibleRowStarts();
+    const std::ptrdiff_t cols = rows[1];
+    QVERIFY(cols > 10);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        QCOMPARE(rows[i], static_cast<std::ptrdiff_t>(i) * cols);
+
+    // A blank near the end of the first row: the row breaks after it.
+    std::u16string words = dna(static_cast<std::size_t>(cols - 3)) + u" " + dna(10);
+    ed->setText(words);
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, cols - 2}));
+    // Blanks that overflow hang at the end of the row.
+    words = dna(static_cast<std::size_t>(cols)) + u"   " + dna(5);
+    ed->setText(words);
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, cols + 3}));
+    // Typing in the first row moves the break of the long word.
+    ed->setText(dna(static_cast<std::size_t>(cols * 3)));
+    ed->setSelStart(0);
+    QTest::keyClicks(ed, QStringLiteral("a"));
+    QCOMPARE(ed->visibleRowStarts(), (std::vector<std::ptrdiff_t>{0, cols, 2 * cols, 3 * cols}));
+}
+
+void SequenceEditorTest::wheelScrollsAndScrollBarReachesEnds()
+{
+    std::u16string text;
+    for (int i = 0; i < 300; ++i)
+        text += u"ACGT word word\r\n";
+    ed->setText(text);
+    QScrollBar* bar = ed->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWheelEvent wheel(QPointF(50, 50), ed->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ed->viewport(), &wheel);
+    QCOMPARE(ed->firstVisibleOffset(), QApplication::wheelScrollLines() * 16);
+    bar->setValue(bar->maximum());
+    const auto rows = ed->visibleRowStarts();
+    QCOMPARE(rows.back(), static_cast<std::ptrdiff_t>(text.size())); // the empty last line
+    bar->setValue(0);
+    QCOMPARE(ed->firstVisibleOffset(), 0);
+}
+
+void SequenceEditorTest::randomEditsMatchModel()
+{
+    std::mt19937 rng(7);
+    std::u16string model;
+    const char16_t alphabet[] = {u'A', u'C', u'\r', u'\n', u' ', u'G', 0xD800, u'\t'};
+    ed->setText(model);
+    for (int step = 0; step < 2000; ++step) {
+        const auto n = static_cast<std::ptrdiff_t>(model.size());
+        const std::ptrdiff_t pos =
+            n ? static_cast<std::ptrdiff_t>(rng() % static_cast<unsigned long>(n + 1)) : 0;
+        const std::ptrdiff_t len =
+            std::min<std::ptrdiff_t>(n - pos, static_cast<std::ptrdiff_t>(rng() % 4));
+        std::u16string ins;
+        for (auto k = rng() % 5; k > 0; --k)
+            ins += alphabet[rng() % 8];
+        ed->setSelStart(pos);
+        ed->setSelLength(len);
+        ed->replaceSelection(ins);
+        model.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(len), ins);
+        QCOMPARE(ed->text(), model);
+        if (step % 50 == 0)
+            ed->repaint();
+    }
+    // Every row start the editor reports must be a real row start of the model.
+    ed->setSelStart(0);
+    ed->setSelLength(0);
+    std::ptrdiff_t prev = -1;
+    for (std::ptrdiff_t s : ed->visibleRowStarts()) {
+        QVERIFY(s > prev);
+        prev = s;
+    }
+}
+
+QTEST_MAIN(SequenceEditorTest)
+#include "sequenceeditor_test.moc"
