@@ -14,22 +14,25 @@ constexpr CharClass proteinSet{"ABCDEFGHIKLMNPQRSTUVWXYZabcdefghiklmnpqrstuvwxyz
 
 using detail::Units16;
 
+// The vector expressions compare with plain char constants: clang 14 crashes on a char16_t
+// scalar beside a GNU vector.
+
 // Lanes of all ones where the unit is a member. Both sets are letters with a few left out (and
 // '-' for proteins), which is cheaper to test on sixteen lanes than a table lookup.
 [[gnu::always_inline]] inline Units16 dnaMembers(Units16 u)
 {
     const Units16 l = u | 0x20;
-    const auto letter = (l - u'a') < 26;
-    const auto out = (l == u'e') | (l == u'f') | (l == u'i') | (l == u'j') | (l == u'l') |
-                     (l == u'o') | (l == u'p') | (l == u'q') | (l == u'x') | (l == u'z');
+    const auto letter = (l - 'a') < 26;
+    const auto out = (l == 'e') | (l == 'f') | (l == 'i') | (l == 'j') | (l == 'l') | (l == 'o') |
+                     (l == 'p') | (l == 'q') | (l == 'x') | (l == 'z');
     return reinterpret_cast<Units16>(letter & ~out);
 }
 
 [[gnu::always_inline]] inline Units16 proteinMembers(Units16 u)
 {
     const Units16 l = u | 0x20;
-    const auto letter = ((l - u'a') < 26) & ~((l == u'j') | (l == u'o'));
-    return reinterpret_cast<Units16>(letter | (u == u'-'));
+    const auto letter = ((l - 'a') < 26) & ~((l == 'j') | (l == 'o'));
+    return reinterpret_cast<Units16>(letter | (u == '-'));
 }
 
 [[gnu::always_inline]] inline bool allLanes(Units16 m)

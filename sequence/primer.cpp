@@ -40,11 +40,12 @@ HELIXOR_VECTORIZED BlockCounts countBlock(const char16_t* p, std::size_t n)
     for (; i + detail::vectorUnits <= n; i += detail::vectorUnits) {
         const Units16 l = detail::loadUnits(p + i) | 0x20; // folds A-Z onto a-z only
         // A true comparison is all ones, -1: subtracting it counts one.
-        letters -= reinterpret_cast<Units16>((l - u'a') < 26);
-        a -= reinterpret_cast<Units16>(l == u'a');
-        c -= reinterpret_cast<Units16>(l == u'c');
-        g -= reinterpret_cast<Units16>(l == u'g');
-        t -= reinterpret_cast<Units16>((l == u't') | (l == u'u'));
+        // (Plain char constants: clang 14 crashes on a char16_t scalar beside a GNU vector.)
+        letters -= reinterpret_cast<Units16>((l - 'a') < 26);
+        a -= reinterpret_cast<Units16>(l == 'a');
+        c -= reinterpret_cast<Units16>(l == 'c');
+        g -= reinterpret_cast<Units16>(l == 'g');
+        t -= reinterpret_cast<Units16>((l == 't') | (l == 'u'));
     }
     BlockCounts r;
     for (std::size_t lane = 0; lane < detail::vectorUnits; ++lane) {
@@ -60,7 +61,7 @@ HELIXOR_VECTORIZED BlockCounts countBlock(const char16_t* p, std::size_t n)
         r.a += l == u'a' ? 1u : 0u;
         r.c += l == u'c' ? 1u : 0u;
         r.g += l == u'g' ? 1u : 0u;
-        r.t += (l == u't') | (l == u'u') ? 1u : 0u;
+        r.t += ((l == u't') | (l == u'u')) ? 1u : 0u;
     }
     return r;
 }

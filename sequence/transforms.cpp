@@ -2,6 +2,8 @@
 
 #include "sequence/vectorize.h"
 
+#include <cstdint>
+
 namespace helixor {
 
 std::u16string replaceAll(std::u16string_view text, std::u16string_view from,
@@ -42,7 +44,8 @@ template <typename V> [[gnu::always_inline]] inline V complementOf(V u)
     const V up = u & 0xFFDF;
     const V lc = u & 0x20;
     V r = u;
-    const auto pick = [&](char16_t from, char16_t to) { r = up == from ? (lc | to) : r; };
+    // std::uint16_t, not char16_t: clang 14 crashes on a char16_t scalar beside a GNU vector.
+    const auto pick = [&](std::uint16_t from, std::uint16_t to) { r = up == from ? (lc | to) : r; };
     pick(u'A', u'T');
     pick(u'T', u'A');
     pick(u'U', u'A');
@@ -78,18 +81,24 @@ HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
 
 [[gnu::always_inline]] inline detail::Units16 swapCrLf(detail::Units16 v)
 {
-    return v == u'\r' ? u'\n' : (v == u'\n' ? u'\r' : v);
+    return v == '\r' ? '\n' : (v == '\n' ? '\r' : v);
 }
 
 // Reverses in[0, n) into out with CR and LF exchanged; the range holds no surrogate.
 HELIXOR_VECTORIZED void reversePlain(const char16_t* in, char16_t* out, std::size_t n)
 {
     using detail::Units16;
-    constexpr Units16 backwards = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
     std::size_t k = 0;
     for (; k + detail::vectorUnits <= n; k += detail::vectorUnits) {
         const Units16 v = detail::loadUnits(in + n - k - detail::vectorUnits);
-        detail::storeUnits(out + k, swapCrLf(__builtin_shuffle(v, backwards)));
+#if defined(__clang__)
+        const Units16 reversed =
+            __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+#else
+        constexpr Units16 backwards = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+        const Units16 reversed = __builtin_shuffle(v, backwards);
+#endif
+        detail::storeUnits(out + k, swapCrLf(reversed));
     }
     for (; k < n; ++k) {
         const char16_t u = in[n - 1 - k];
