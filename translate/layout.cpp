@@ -104,15 +104,20 @@ ViewGeometry viewGeometry(std::size_t sequenceLength, DisplayView display, int f
     g.blockStride = g.rowsPerBlock * g.lineLength + (g.rowsPerBlock > 1 ? 2 : 0);
     g.sequenceLength = static_cast<std::ptrdiff_t>(n);
     g.lastBlock = static_cast<std::ptrdiff_t>(lastStart / lineUnits);
+    g.lastBlockOffset = g.lastBlock * g.blockStride;
     if (n == 0)
         return g;
     const std::size_t blanks = n / groupUnits - lastStart / groupUnits;
     for (int r = 0; r < g.rowsPerBlock; ++r) {
         const int rowFrame = frameOfRow(display, frame, r);
-        const std::size_t rowLength = rowFrame == 0 ? n : alignedLength(n, rowFrame);
-        const std::size_t units = rowLength > lastStart ? std::min(rowLength, n) - lastStart : 0;
+        const std::size_t rowLength = rowFrame == 0 ? n : std::min(alignedLength(n, rowFrame), n);
+        const std::size_t units = rowLength > lastStart ? rowLength - lastStart : 0;
         g.lastBlockLines[static_cast<std::size_t>(r)] =
             g.labelWidth + 2 + static_cast<std::ptrdiff_t>(units + blanks) + 2;
+        // Positions of the block before the last that this row does not reach.
+        if (lastStart > 0 && rowLength < lastStart)
+            g.lastBlockOffset -=
+                static_cast<std::ptrdiff_t>(lastStart - std::max(rowLength, lastStart - lineUnits));
     }
     return g;
 }

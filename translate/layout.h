@@ -24,10 +24,12 @@ struct ViewGeometry {
     std::ptrdiff_t lineLength = 75;  // a complete line with its CR LF: labelWidth + 70
     std::ptrdiff_t blockStride = 75; // rowsPerBlock * lineLength, + 2 for multi-row blocks
 
-    // The last block, whose lines are shorter than lineLength when it is not full, and whose
-    // translation rows may lack the final one or two positions.
+    // The end of the text does not follow the strides: the last block's lines are as long as
+    // what they show, and a translation row lacks the positions after its last complete
+    // codon, which can shorten a line of the block before the last (frame 3 of 60m+1 bases).
     std::ptrdiff_t sequenceLength = 0;
     std::ptrdiff_t lastBlock = 0;                   // index of the last block
+    std::ptrdiff_t lastBlockOffset = 0;             // display offset of its first line
     std::array<std::ptrdiff_t, 4> lastBlockLines{}; // its line lengths with CR LF, by row
 };
 

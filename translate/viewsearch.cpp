@@ -26,19 +26,21 @@ void viewSearchCommonStart(FindState& state, std::ptrdiff_t selStart)
 std::ptrdiff_t displayToSequence(std::ptrdiff_t displayOffset, const ViewGeometry& g)
 {
     const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(displayOffset, 0);
-    const std::ptrdiff_t block = offset / g.blockStride;
-    const std::ptrdiff_t blockStart = block * positionsPerLine;
-    std::ptrdiff_t within = offset % g.blockStride;
     const std::ptrdiff_t textStart = g.labelWidth + 2;
 
-    if (block < g.lastBlock) {
+    if (offset < g.lastBlockOffset) {
+        const std::ptrdiff_t block = offset / g.blockStride;
+        const std::ptrdiff_t blockStart = block * positionsPerLine;
+        const std::ptrdiff_t within = offset % g.blockStride;
         if (within >= g.rowsPerBlock * g.lineLength) // the empty line after the block
             return blockStart + positionsPerLine;
+        // A short last row just before the last block only ends earlier: the columns of its
+        // line stay where they are.
         return baseAtColumn(blockStart, within % g.lineLength - textStart);
     }
-    if (block > g.lastBlock)
-        return g.sequenceLength;
     // The last block's lines are as long as what they show.
+    const std::ptrdiff_t blockStart = g.lastBlock * positionsPerLine;
+    std::ptrdiff_t within = offset - g.lastBlockOffset;
     for (int r = 0; r < g.rowsPerBlock; ++r) {
         const std::ptrdiff_t line = g.lastBlockLines[static_cast<std::size_t>(r)];
         if (within < line)
@@ -50,8 +52,12 @@ std::ptrdiff_t displayToSequence(std::ptrdiff_t displayOffset, const ViewGeometr
 
 std::ptrdiff_t sequenceToDisplay(std::ptrdiff_t sequenceOffset, const ViewGeometry& g)
 {
+    const std::ptrdiff_t block = sequenceOffset / positionsPerLine;
     const std::ptrdiff_t col = sequenceOffset % positionsPerLine;
-    return col + g.blockStride * (sequenceOffset / positionsPerLine) + col / 10 + g.labelWidth + 2;
+    const std::ptrdiff_t blockOffset =
+        block >= g.lastBlock ? g.lastBlockOffset + (block - g.lastBlock) * g.blockStride
+                             : block * g.blockStride;
+    return blockOffset + col + col / 10 + g.labelWidth + 2;
 }
 
 FindHit findInLaidOutView(FindState& state, std::u16string_view dna, DisplayView display, int frame,
