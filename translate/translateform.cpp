@@ -1,7 +1,269 @@
 #include "translate/translateform.h"
 
+#include "app/artwork.h"
+#include "controls/finddialog.h"
+#include "controls/messagebox.h"
+#include "controls/sequenceeditor.h"
+#include "sequence/filters.h"
+#include "translate/layout.h"
+#include "translate/viewsearch.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+namespace {
+
+constexpr int kDisplayAminoAcidsOnly = 3;
+
+// The memo's margins to the window's edges; it follows the window when it is resized.
+constexpr int kMemoLeft = 8;
+constexpr int kMemoTop = 112;
+constexpr int kMemoRightMargin = 6;
+constexpr int kMemoBottomMargin = 8;
+
+QFont fontByName(const QString& family, int pixelSize, QFont::StyleHint hint)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setStyleHint(hint);
+    return font;
+}
+
+} // namespace
+
 TranslateForm::TranslateForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Translation"));
+    setWindowIcon(windowIcon());
+    setFont(fontByName(QStringLiteral("MS Sans Serif"), 11, QFont::SansSerif));
+    resize(628, 556);
+    setMinimumSize(548, 250);
+    createControls();
+}
+
+TranslateForm::~TranslateForm() = default;
+
+QGroupBox* TranslateForm::createRadioGroup(const QString& name, const QString& caption,
+                                           const QStringList& items, QButtonGroup*& buttons)
+{
+    auto* box = new QGroupBox(caption, this);
+    box->setObjectName(name);
+    QFont bold = font();
+    bold.setBold(true);
+    box->setFont(bold);
+
+    buttons = new QButtonGroup(box);
+    buttons->setExclusive(true);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    // Two columns, filled column by column: the first half of the items on the left.
+    const int perColumn = static_cast<int>((items.size() + 1) / 2);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = new QRadioButton(items[i], box);
+        radio->setObjectName(box->objectName() + QString::number(i));
+        buttons->addButton(radio, i);
+        grid->addWidget(radio, i % perColumn, i / perColumn);
+    }
+    buttons->button(0)->setChecked(true);
+    // Only a change of the selection rebuilds the text: clicking the selected item again
+    // toggles nothing, and of the two toggles of a change only the newly checked one counts.
+    connect(buttons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            FormShow();
+    });
+    return box;
+}
+
+void TranslateForm::createControls()
+{
+    rgDisplay =
+        createRadioGroup(QStringLiteral("rgDisplay"), QStringLiteral("Display"),
+                         {QStringLiteral("Single Strand"), QStringLiteral("Double Strand"),
+                          QStringLiteral("Translation"), QStringLiteral("AA sequence only")},
+                         rgDisplayItems);
+    rgDisplay->setGeometry(40, 8, 289, 65);
+
+    rgReadFrame = createRadioGroup(
+        QStringLiteral("rgReadFrame"), QStringLiteral("Reading Frame"),
+        {QStringLiteral("All"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+        rgReadFrameItems);
+    rgReadFrame->setGeometry(360, 8, 137, 65);
+
+    auto button = [this](const QString& name, const QString& caption, QRect geometry) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(geometry);
+        return b;
+    };
+    btFindDNA = button(QStringLiteral("btFindDNA"), QStringLiteral("Find DNA"), {40, 80, 65, 25});
+    btFindProtein =
+        button(QStringLiteral("btFindProtein"), QStringLiteral("Find Protein"), {116, 80, 64, 25});
+    btUpdate = button(QStringLiteral("btUpdate"), QStringLiteral("Update"), {189, 80, 65, 25});
+    btUpdate->setEnabled(false); // has no action
+    btClose = button(QStringLiteral("btClose"), QStringLiteral("Close"), {264, 80, 65, 25});
+    btClose->setDefault(true);
+
+    cbReadOnly = new QCheckBox(QStringLiteral("Read only"), this);
+    cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
+    cbReadOnly->setGeometry(368, 85, 81, 17);
+    cbReadOnly->setChecked(true);
+
+    mlTranslate = new SequenceEditor(this);
+    mlTranslate->setObjectName(QStringLiteral("mlTranslate"));
+    mlTranslate->setFont(fontByName(QStringLiteral("Courier New"), 13, QFont::TypeWriter));
+    mlTranslate->setShortcutMode(SequenceEditor::ShortcutMode::Standalone);
+    mlTranslate->setEnterInsertsLineBreak(false); // Enter presses Close
+    mlTranslate->setReadOnly(true);
+    mlTranslate->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mlTranslate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mlTranslate->setGeometry(kMemoLeft, kMemoTop, width() - kMemoLeft - kMemoRightMargin,
+                             height() - kMemoTop - kMemoBottomMargin);
+
+    FindDialogDNA = new FindDialog(this);
+    FindDialogDNA->setObjectName(QStringLiteral("FindDialogDNA"));
+    FindDialogProtein = new FindDialog(this);
+    FindDialogProtein->setObjectName(QStringLiteral("FindDialogProtein"));
+    for (FindDialog* dialog : {FindDialogDNA, FindDialogProtein}) {
+        connect(dialog, &FindDialog::showing, this, [this, dialog] { FindDialogDNAShow(dialog); });
+        connect(dialog, &FindDialog::find, this, [this, dialog] { FindDialogDNAFind(dialog); });
+    }
+
+    connect(btFindDNA, &QPushButton::clicked, this, &TranslateForm::btFindDNAClick);
+    connect(btFindProtein, &QPushButton::clicked, this, &TranslateForm::btFindProteinClick);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    // toggled, not clicked: FormShow's re-check must reach the memo as a user's click does.
+    connect(cbReadOnly, &QCheckBox::toggled, this, &TranslateForm::cbReadOnlyClick);
+
+    setTabOrder(mlTranslate, rgDisplay);
+    setTabOrder(rgDisplay, rgReadFrame);
+    setTabOrder(rgReadFrame, btFindDNA);
+    setTabOrder(btFindDNA, btFindProtein);
+    setTabOrder(btFindProtein, btUpdate);
+    setTabOrder(btUpdate, btClose);
+    setTabOrder(btClose, cbReadOnly);
+    mlTranslate->setFocus();
+}
+
+int TranslateForm::displayIndex() const
+{
+    return rgDisplayItems->checkedId();
+}
+
+int TranslateForm::readFrameIndex() const
+{
+    return rgReadFrameItems->checkedId();
+}
+
+QPoint TranslateForm::findDialogPoint() const
+{
+    return mlTranslate->mapToGlobal(QPoint(mlTranslate->width(), 0));
+}
+
+void TranslateForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Restoring a minimised window is not a new show.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TranslateForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    mlTranslate->setGeometry(kMemoLeft, kMemoTop, width() - kMemoLeft - kMemoRightMargin,
+                             height() - kMemoTop - kMemoBottomMargin);
+}
+
+void TranslateForm::FormShow()
+{
+    const int d = displayIndex();
+    const int f = readFrameIndex();
+    const bool aminoAcidsOnly = d == kDisplayAminoAcidsOnly;
+
+    btFindDNA->setEnabled(!aminoAcidsOnly);
+    btFindProtein->setEnabled(aminoAcidsOnly);
+    rgReadFrame->setEnabled(d > 1);
+    cbReadOnly->setEnabled(aminoAcidsOnly);
+    // Only the amino-acid view may be edited; leaving it makes the memo read-only again.
+    if (!aminoAcidsOnly)
+        cbReadOnly->setChecked(true);
+    mlTranslate->setReadOnly(cbReadOnly->isChecked());
+
+    if (DNA.empty())
+        DNA = helixor::CleanDNA(OrigDNA);
+
+    if (aminoAcidsOnly) {
+        mlTranslate->setText(helixor::aminoAcidViewText(DNA, f));
+    } else {
+        mlTranslate->setSelStart(0);
+        mlTranslate->setText(
+            helixor::BuildTranslationText(DNA, static_cast<helixor::DisplayView>(d), f));
+    }
+}
+
+void TranslateForm::cbReadOnlyClick()
+{
+    mlTranslate->setReadOnly(cbReadOnly->isChecked());
+}
+
+void TranslateForm::openFindDialog(FindDialog* dialog, FindDialog* other, bool findDNA)
+{
+    FindDNA = findDNA;
+    Search.reset();
+    if (other->isOpen())
+        other->requestClose();
+    dialog->setPosition(findDialogPoint());
+    dialog->execute();
+}
+
+void TranslateForm::btFindDNAClick()
+{
+    openFindDialog(FindDialogDNA, FindDialogProtein, true);
+}
+
+void TranslateForm::btFindProteinClick()
+{
+    openFindDialog(FindDialogProtein, FindDialogDNA, false);
+}
+
+void TranslateForm::FindDialogDNAShow(FindDialog* dialog)
+{
+    dialog->setWindowTitle(FindDNA ? QStringLiteral("Find DNA") : QStringLiteral("Find Protein"));
+}
+
+void TranslateForm::FindDialogDNAFind(FindDialog* dialog)
+{
+    helixor::viewSearchCommonStart(Search, mlTranslate->selStart());
+    const std::u16string pattern = dialog->findText().toStdU16String();
+
+    helixor::FindHit hit;
+    const int d = displayIndex();
+    if (d == kDisplayAminoAcidsOnly) {
+        // The memo's own text, edits included.
+        hit = helixor::findInAminoAcidView(Search, mlTranslate->text(), pattern);
+    } else if (FindDNA) {
+        hit = helixor::findInLaidOutView(Search, DNA, static_cast<helixor::DisplayView>(d),
+                                         readFrameIndex(), pattern);
+    } else {
+        return; // a protein dialog left open over a laid-out view has nothing to search
+    }
+
+    if (!hit.found) {
+        showMessage(QStringLiteral("Find Error"), QStringLiteral("Searchstring not found."));
+        return;
+    }
+    mlTranslate->takeFocus();
+    mlTranslate->setSelStart(hit.start);
+    mlTranslate->setSelLength(hit.length);
 }
