@@ -1,14 +1,76 @@
 #include "controls/textstore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr std::int64_t minGap = 4096;
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+// Index of the first unit in [from, n) that is not plain printable ASCII, or n. Sequence text
+// is almost all plain, so this is the loop that setText spends its time in.
+std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i base = _mm_set1_epi16(0x21);
+    const __m128i span = _mm_set1_epi16(0x7e - 0x21);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        // (c - 0x21) above the span, as unsigned 16-bit, leaves a non-zero saturated difference.
+        const __m128i oa = _mm_subs_epu16(_mm_sub_epi16(a, base), span);
+        const __m128i ob = _mm_subs_epu16(_mm_sub_epi16(b, base), span);
+        const int clean = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(oa, ob), zero));
+        if (clean != 0xffff)
+            break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (!TextStore::isSimple(p[i]))
+            return i;
+    return n;
+}
 
 } // namespace
+
+// Linux: buffers of 4 MiB and more are 2 MiB aligned and advised as huge pages (transparent
+// huge pages in "madvise" mode then back them). Elsewhere, and for smaller buffers, plain new.
+TextStore::Buffer TextStore::allocate(std::int64_t units)
+{
+    std::size_t bytes = static_cast<std::size_t>(units) * sizeof(char16_t);
+#if defined(__linux__)
+    if (bytes >= 2 * hugePage) {
+        bytes = (bytes + hugePage - 1) / hugePage * hugePage;
+        void* p = std::aligned_alloc(hugePage, bytes);
+        if (!p)
+            throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);
+        return Buffer(static_cast<char16_t*>(p), Release{bytes});
+    }
+#endif
+    return Buffer(new char16_t[static_cast<std::size_t>(units)], Release{0});
+}
+
+void TextStore::Release::operator()(char16_t* p) const
+{
+    if (bytes > 0)
+        std::free(p);
+    else
+        delete[] p;
+}
 
 TextStore::TextStore()
 {
@@ -26,7 +88,7 @@ void TextStore::assign(std::u16string_view text)
     const auto n = static_cast<std::int64_t>(text.size());
     const std::int64_t gap = std::max(minGap, n / 64);
     buf_.reset();
-    buf_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(n + gap));
+    buf_ = allocate(n + gap);
     capacity_ = n + gap;
     if (n > 0)
         std::memcpy(buf_.get() + gap, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
@@ -37,10 +99,10 @@ void TextStore::assign(std::u16string_view text)
     std::vector<std::int64_t> starts;
     std::vector<std::int64_t> specials;
     const char16_t* p = text.data();
-    for (std::int64_t i = 0; i < n; ++i) {
+    const auto un = static_cast<std::size_t>(n);
+    for (auto i = static_cast<std::int64_t>(firstNonPlain(p, 0, un)); i < n;
+         i = static_cast<std::int64_t>(firstNonPlain(p, static_cast<std::size_t>(i) + 1, un))) {
         const char16_t c = p[i];
-        if (isSimple(c))
-            continue;
         if (c == u'\n')
             starts.push_back(i + 1);
         else if (c == u'\r') {
@@ -75,7 +137,7 @@ void TextStore::ensureGap(std::int64_t needed)
         return;
     const std::int64_t gap = needed + std::max(minGap, size_ / 32);
     const std::int64_t cap = size_ + gap;
-    auto grown = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(cap));
+    Buffer grown = allocate(cap);
     std::memcpy(grown.get(), buf_.get(), static_cast<std::size_t>(gapStart_) * sizeof(char16_t));
     const std::int64_t tail = capacity_ - gapEnd_;
     std::memcpy(grown.get() + cap - tail, buf_.get() + gapEnd_,
