@@ -83,12 +83,16 @@ shoot "$splash" splash.png
 
 main=$(wait_for_window Helixor 10 201x384) || { log "the main window did not appear"; exit 1; }
 sleep 1
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
+# With no window manager, nothing gives the window the keyboard: give it ourselves.
+xdotool windowfocus --sync "$main"
 sleep 0.3
 shoot "$main" main-window.png
 
-# Help, About: the menu's access keys.
-xdotool key --clearmodifiers alt+h
+# Help, About by the menu's access keys, from a button (the focus leaves the editor first, so
+# that no key can reach the sequence).
+xdotool key Tab
+sleep 0.2
+xdotool key alt+h
 sleep 0.4
 xdotool key a
 if about=$(wait_for_window "About Helixor" 5); then

@@ -230,9 +230,12 @@ void StartupTest::splashLayout()
     if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && !text.isEmpty()) {
         QCOMPARE(label->text(), text);
         QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        // Not auto-sized: the text fits the label as given.
-        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= geometry.width(),
-                 qPrintable(text));
+        // Not auto-sized: the text fits the label as given, and a credit line also fits the
+        // room the About box leaves it beside the picture.
+        const int room = name == QLatin1String("Label5") || name == QLatin1String("Label6")
+                             ? 140
+                             : geometry.width();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
     }
 }
