@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the small seed corpora under fuzz/corpus/<target>/ (run once; the files are committed)."""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def u16(text):
+    return text.encode('utf-16-le', 'surrogatepass')
+
+
+def write(target, name, data):
+    folder = os.path.join(here, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+texts = {
+    'fasta': '>seq1\r\nACGTTGCA',
+    'header_only': '>only a header\r\n',
+    'no_lf': '>ACGT',
+    'lone_cr': '>s\rACGT\nTT',
+    'mixed': '  1 acgt NNRY-*\r\n61 ugca',
+    'surrogates': 'A\ud83d\ude00B\udc00\ud800C\r\n\u00df\u0130',
+    'nul': 'AC\x00GT\r\n\x00',
+    'orf': 'ATGGCCATTGTA',
+}
+raw = 3  # mode 3: the text is raw UTF-16LE
+
+for name, t in texts.items():
+    write('fuzz_commands', name, bytes([raw]) + struct.pack('<HH', 3, 5) + u16(t))
+    write('fuzz_transforms', name, bytes([raw, 1, 0x54, 0, 1, 0x55, 0]) + u16(t))
+    write('fuzz_translate', name, bytes([raw]) + u16(t))
+    write('fuzz_primer', name, bytes([raw << 2]) + struct.pack('<d', 33.3333) +
+          struct.pack('<QQ', 255, 1) + u16(t))
+    write('fuzz_findnext', name, bytes([raw, 6]) + struct.pack('<H', 0x0005) +
+          struct.pack('<17H', *range(0, 34, 2)) + bytes([2]) + u16('cg') + u16(t))
+    write('fuzz_layout', name, bytes([raw, 2, 2]) + u16('tg') + u16(t * 12))
+
+write('fuzz_transforms', 'long', bytes([raw | 0x40, 0, 0]) + u16('ACGT\r\n' * 50 + '\ud800'))
+write('fuzz_findnext', 'repetitive', bytes([raw | 0x40, 4, 0xff, 0xff]) +
+      struct.pack('<17H', *range(17)) + bytes([4]) + u16('baaa') + u16('aaaaaaab'))
+write('fuzz_primer', 'tie', bytes([0]) + struct.pack('<d', 0.390625) + struct.pack('<QQ', 255, 1))
+write('fuzz_primer', 'big', bytes([1]) + struct.pack('<d', 99999.5) + struct.pack('<QQ', 25000, 25000))
+write('fuzz_layout', 'all_frames', bytes([raw, 0, 1]) + u16('a') + u16('ATGGCCATTGTA' * 11))
+write('fuzz_layout', 'long', bytes([raw | 0x40, 1, 1]) + u16('a') + u16('ACGTAGGCTA'))
+
+records = {
+    'two': b'>s1\nACGT\nTT\n>s2\r\nGG\r\n',
+    'bom': b'\xef\xbb\xbf>s1 desc\r\nAC\r\n\r\nGT',
+    'headerless': b'ACGT\nNNNN\n>x\n',
+    'blank_first': b'\n\r\n>x\nA',
+    'utf8': '>\u00e9t\u00e9\nAC\u00dfG\U0001f600\n'.encode('utf-8'),
+    'bad_utf8': b'>s\nAC\xc3(\n',
+    'overlong': b'>s\n\xe0\x80\x80\n',
+    'gzip_magic': b'\x1f\x8b\x08\x00garbage',
+}
+for i, (name, b) in enumerate(records.items()):
+    write('fuzz_recordreader', name, bytes([i % 4]) + struct.pack('<H', 7) + b)
