@@ -50,4 +50,10 @@ FindHit searchFromLastCursor(FindState& state, std::u16string_view haystack,
 // pattern is never found; a `from` past the end finds nothing. Linear in the text's length.
 std::size_t findUnits(std::u16string_view text, std::u16string_view pattern, std::size_t from);
 
+// The same in the lower-case mapping of `text`, for a pattern already lower-cased, counting
+// only hits that start before `stop`. The text is lowered piece by piece as the search
+// proceeds, so no lowered copy of the whole text is made.
+std::size_t findInLowered(std::u16string_view text, std::u16string_view loweredPattern,
+                          std::size_t from, std::size_t stop = std::u16string_view::npos);
+
 } // namespace helixor

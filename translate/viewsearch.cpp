@@ -64,15 +64,13 @@ FindHit findInLaidOutView(FindState& state, std::u16string_view dna, DisplayView
                           std::u16string_view pattern)
 {
     constexpr std::size_t npos = std::u16string_view::npos;
+    // The sequence is searched in its lower-case mapping, lowered piece by piece.
     const std::u16string loweredPattern = lowerCase(pattern);
-    if (loweredPattern.empty() || loweredPattern.size() > dna.size())
-        return {};
-    const std::u16string sequence = lowerCase(dna);
     const ViewGeometry g = viewGeometry(dna.size(), display, frame);
     const auto start = static_cast<std::size_t>(displayToSequence(state.LastCursorPos, g));
-    std::size_t at = findUnits(sequence, loweredPattern, start);
+    std::size_t at = findInLowered(dna, loweredPattern, start);
     if (at == npos)
-        at = findUnits(sequence, loweredPattern, 0);
+        at = findInLowered(dna, loweredPattern, 0, start);
     if (at == npos)
         return {};
     state.LastCursorPos = sequenceToDisplay(static_cast<std::ptrdiff_t>(at), g);

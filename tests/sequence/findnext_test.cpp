@@ -122,8 +122,8 @@ TEST(FindNext, LoweredVariantSkipsTheCaseMapping)
     EXPECT_EQ(findNextLowered(state, u">FRAME1", 0, u"1").start, 6);
 }
 
-// The skip search against the plain one, on texts and patterns with many partial matches and
-// with units that share a low byte (a and U+0161, b and U+0162), which share a skip entry.
+// The filtered search against the plain one, on texts and patterns with many partial matches
+// and with non-ASCII units, across the sixteen-unit blocks and their tails.
 TEST(FindUnits, AgreesWithPlainSearch)
 {
     std::mt19937 rng(11);
@@ -135,7 +135,7 @@ TEST(FindUnits, AgreesWithPlainSearch)
                 s.push_back(alphabet[rng() % (round % 2 ? 2 : 4)]);
             return s;
         };
-        const std::u16string text = randomText(rng() % 60);
+        const std::u16string text = randomText(rng() % 90);
         const std::u16string pattern = randomText(1 + rng() % 6);
         const std::size_t from = rng() % 64;
         const std::u16string_view view(text);
@@ -148,14 +148,39 @@ TEST(FindUnits, AgreesWithPlainSearch)
 
 TEST(FindUnits, RepetitiveTextTurnsLinearAndStillFinds)
 {
-    // a^20000 then b a^199: the skip search meets a near-match at every position.
+    // Every start of a^20000 matches the pattern's first, second and last unit and then runs
+    // a hundred units before failing: the search must go on linearly and still find the hit.
+    const std::u16string pattern = std::u16string(100, u'a') + u"b" + std::u16string(100, u'a');
     std::u16string text(20000, u'a');
-    std::u16string pattern = u"b" + std::u16string(199, u'a');
     EXPECT_EQ(findUnits(text, pattern, 0), std::u16string_view::npos);
-    text += pattern;
-    EXPECT_EQ(findUnits(text, pattern, 0), 20000u);
-    EXPECT_EQ(findUnits(text, pattern, 20001), std::u16string_view::npos);
+    for (std::size_t at : {std::size_t{0}, std::size_t{5000}, std::size_t{19999}}) {
+        std::u16string withHit = text;
+        withHit.insert(at, pattern);
+        withHit[at + 250 < withHit.size() ? at + 250 : 0] = u'b'; // a near miss after the hit
+        EXPECT_EQ(findUnits(withHit, pattern, 0), std::u16string_view(withHit).find(pattern));
+        EXPECT_EQ(findUnits(withHit, pattern, at + 1),
+                  std::u16string_view(withHit).find(pattern, at + 1));
+    }
     EXPECT_EQ(findUnits(text, u"", 0), std::u16string_view::npos);
+}
+
+TEST(FindInLowered, PiecesDoNotCutHits)
+{
+    // Pieces hold 16384 starts: hits across their borders, the stop bound, and non-ASCII.
+    std::u16string text(40000, u'A');
+    const std::u16string pattern = u"cgt\u00e4";
+    for (std::size_t at : {16381u, 16382u, 16383u, 16384u, 32767u, 39996u}) {
+        std::u16string t = text;
+        t.replace(at, 4, u"CgT\u00c4");
+        EXPECT_EQ(findInLowered(t, pattern, 0), at);
+        EXPECT_EQ(findInLowered(t, pattern, at), at);
+        EXPECT_EQ(findInLowered(t, pattern, at + 1), std::u16string_view::npos);
+        EXPECT_EQ(findInLowered(t, pattern, 0, at), std::u16string_view::npos);
+        EXPECT_EQ(findInLowered(t, pattern, 0, at + 1), at);
+    }
+    EXPECT_EQ(findInLowered(u"ab", u"abc", 0), std::u16string_view::npos);
+    EXPECT_EQ(findInLowered(u"ab", u"", 0), std::u16string_view::npos);
+    EXPECT_EQ(findInLowered(u"ab", u"b", 5), std::u16string_view::npos);
 }
 
 } // namespace
