@@ -1,0 +1,113 @@
+#pragma once
+
+#include "sequence/findnext.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+class FindDialog;
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class SequenceEditor;
+
+// The program's main window: the sequence editor, the eight command buttons under it and the
+// File, Edit, Tools and Help menus. Every command reads the editor, runs one function of the
+// sequence library and writes the result back.
+class MainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Reads the program's arguments from the application object.
+    explicit MainForm(QWidget* parent = nullptr);
+    // `arguments` as QCoreApplication::arguments() gives them, the program's path first.
+    explicit MainForm(const QStringList& arguments, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The controls, named as the rest of the program refers to them.
+    QWidget* Panel = nullptr;
+    QLabel* lSequence = nullptr;
+    SequenceEditor* mlSequence = nullptr;
+    QPushButton* btCleanup = nullptr;
+    QPushButton* btComplement = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btTranslate = nullptr;
+    QPushButton* btPrimerCheck = nullptr;
+    QPushButton* btProteinCleanup = nullptr;
+    QPushButton* btReverse = nullptr;
+    QPushButton* btClear = nullptr;
+
+    QMenu* mFile = nullptr;
+    QAction* mNew = nullptr;
+    QAction* mExit = nullptr;
+    QMenu* mEdit = nullptr;
+    QAction* mUndo = nullptr;
+    QAction* mCut = nullptr;
+    QAction* mCopy = nullptr;
+    QAction* mPaste = nullptr;
+    QAction* mSelectAll = nullptr;
+    QAction* mFind = nullptr;
+    QMenu* mTools = nullptr;
+    QAction* UpperCase1 = nullptr;
+    QAction* LowerCase = nullptr;
+    QAction* InvertCase = nullptr;
+    QAction* ReplaceTwithU = nullptr;
+    QAction* ReplaceUwithT = nullptr;
+    QMenu* mHelp = nullptr;
+    QAction* mAbout = nullptr;
+
+    // The standard edit actions. They sit in no menu or widget, so their shortcuts are never
+    // matched themselves: the Edit entries take their shortcuts and enabled state from them.
+    QList<QAction*> ActionList;
+    QAction* EditCut1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+
+    ::FindDialog* FindDialog = nullptr;
+
+    // The handlers.
+    void FormCreate(const QStringList& arguments);
+    void btCleanupClick();
+    void btProteinCleanupClick();
+    void btComplementClick();
+    void btReverseClick();
+    void ReplaceUwithTClick();
+    void ReplaceTwithUClick();
+    void UpperCase1Click();
+    void mLowerCaseClick();
+    void mInvertCaseClick();
+    void btPrimerCheckClick();
+    void btTranslateClick();
+    void mFindClick();
+    void FindDialogFind();
+    void mNewClick();
+    void mExitClick();
+    void mEditClick();
+    void mUndoClick();
+    void btCopyClick();
+    void mSelectAllClick();
+    void mAboutClick();
+
+    // The search state of Find Next.
+    const helixor::FindState& findState() const { return findState_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createControls();
+    void layoutControls();
+    void updateMinimumSize();
+    void updateEditActions();
+    SequenceEditor* focusedEditor() const;
+    bool isEditShortcut(const QKeyEvent* key) const;
+
+    helixor::FindState findState_;
+};
