@@ -2,6 +2,7 @@
 
 #include "cli/inputstream.h"
 #include "cli/output.h"
+#include "cli/pieces.h"
 #include "cli/recordreader.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
@@ -73,11 +74,16 @@ constexpr CommandInfo commands[] = {
      false},
 };
 
+// Piece size of long records: large enough that the library calls are long runs, small
+// enough to stay in the caches.
+constexpr std::size_t pieceUnits = std::size_t{256} << 10;
+
 int runInputs(const std::vector<std::string>& files, const helixor::cli::Settings& settings,
               bool crlf)
 {
     helixor::cli::Output out(1, crlf);
-    helixor::cli::Runner runner(settings);
+    helixor::cli::Runner runner(settings, out);
+    helixor::cli::DiscardPieces discard;
     std::vector<std::string> inputs = files;
     if (inputs.empty())
         inputs.push_back("-");
@@ -90,13 +96,19 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
             // is known to be readable, when it can be read twice.
             if (!out.canTakeBack() && input.canRewind()) {
                 helixor::cli::RecordReader check(input);
+                check.setPieceSink(&discard, pieceUnits);
                 while (check.next() != nullptr) {
                 }
                 input.rewind();
             }
             helixor::cli::RecordReader reader(input);
+            // Pieces of a record go out before the record is known to be readable to its end,
+            // so only where a failure can still be taken back, or was ruled out beforehand;
+            // otherwise each record is read whole and written whole.
+            if (runner.streams() && (out.canTakeBack() || input.canRewind()))
+                reader.setPieceSink(&runner, pieceUnits);
             while (helixor::cli::Record* record = reader.next())
-                runner.run(*record, out);
+                runner.finish(*record);
         } catch (const helixor::cli::InputError& e) {
             out.takeBack();
             complain(name, e.what());

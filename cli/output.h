@@ -34,6 +34,8 @@ public:
     // A text without line breaks, cut into lines of `width` units (one line for 0), each line
     // ended by a line break. An empty text gives no line at all.
     void wrapped(std::u16string_view text, std::size_t width);
+    // A text as it is, line breaks included.
+    void plain(std::u16string_view text) { line(text.data(), text.size()); }
     void number(unsigned long long value);
 
     void flush();

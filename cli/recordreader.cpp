@@ -45,9 +45,19 @@ bool RecordReader::fill()
     return used_ > 0;
 }
 
+void RecordReader::setPieceSink(PieceSink* sink, std::size_t pieceUnits)
+{
+    sink_ = sink;
+    pieceUnits_ = pieceUnits < 2 ? 2 : pieceUnits;
+}
+
 void RecordReader::startRecord(bool withHeader)
 {
     record_.text.clear();
+    record_.handedOut = 0;
+    bodyStart_ = 0;
+    breaksOnly_ = 0;
+    content_ = false;
     record_.header.clear();
     record_.hasHeader = withHeader;
     inRecord_ = true;
@@ -91,6 +101,7 @@ void RecordReader::endLine()
         record_.text.push(u'\n');
         inHeader_ = false;
         pendingBreak_ = false;
+        bodyStart_ = record_.text.size();
     } else {
         // Written only when another line of the same record follows.
         pendingBreak_ = true;
@@ -98,15 +109,40 @@ void RecordReader::endLine()
     atLineStart_ = true;
 }
 
-bool RecordReader::keepCurrent() const
+void RecordReader::handOutPiece()
 {
-    if (record_.hasHeader)
+    // Text before the first header that is only line breaks may still be dropped.
+    if (!keepCurrent())
+        return;
+    std::size_t n = record_.text.size();
+    // A CR at the end may be the first half of a line break whose LF is still to come.
+    if (record_.text.back() == u'\r')
+        --n;
+    if (n == 0)
+        return;
+    sink_->piece(record_, std::u16string_view(record_.text.data(), n));
+    record_.handedOut += n;
+    const std::size_t rest = record_.text.size() - n;
+    if (rest > 0)
+        record_.text.data()[0] = record_.text.data()[n];
+    record_.text.clear();
+    record_.text.grow(rest);
+    lineStart_ = lineStart_ > n ? lineStart_ - n : 0;
+    bodyStart_ = 0;
+}
+
+bool RecordReader::keepCurrent()
+{
+    if (record_.hasHeader || content_)
         return true;
     const char16_t* p = record_.text.data();
-    for (std::size_t i = 0; i < record_.text.size(); ++i) {
-        if (p[i] != u'\r' && p[i] != u'\n')
+    for (std::size_t i = breaksOnly_; i < record_.text.size(); ++i) {
+        if (p[i] != u'\r' && p[i] != u'\n') {
+            content_ = true;
             return true;
+        }
     }
+    breaksOnly_ = record_.text.size();
     return false;
 }
 
@@ -151,6 +187,8 @@ Record* RecordReader::next()
         } else {
             pos_ = end;
         }
+        if (sink_ != nullptr && !inHeader_ && record_.text.size() - bodyStart_ >= pieceUnits_)
+            handOutPiece();
     }
     if (!inRecord_)
         return nullptr;

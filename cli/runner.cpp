@@ -4,32 +4,58 @@
 #include "sequence/filters.h"
 #include "sequence/geneticcode.h"
 #include "sequence/header.h"
-#include "sequence/primer.h"
 #include "sequence/transforms.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace helixor::cli {
 namespace {
 
-// A record text this large is given back to the system as soon as it is no longer needed, so
-// that the results do not sit beside it.
-constexpr std::size_t releaseUnits = std::size_t{4} << 20;
+// Memory beyond this is given back after the record that needed it.
+constexpr std::size_t keepUnits = std::size_t{4} << 20;
+// Reverse complement goes out in pieces of this many units, last piece first.
+constexpr std::size_t reverseStep = std::size_t{64} << 10;
 
-void dropText(Record& record)
+using BodyFunction = std::u16string (*)(std::u16string_view);
+
+BodyFunction unitFunction(Command command)
 {
-    if (record.text.capacity() >= releaseUnits)
-        record.text.release();
+    switch (command) {
+    case Command::Complement:
+        return Complement;
+    case Command::Reverse:
+        return reverseText; // not unit by unit: only ever given a whole body
+    case Command::TToU:
+        return replaceTWithU;
+    case Command::UToT:
+        return replaceUWithT;
+    case Command::Upper:
+        return upperCase;
+    case Command::Lower:
+        return lowerCase;
+    case Command::InvertCase:
+        return invertCase;
+    default:
+        return nullptr;
+    }
 }
 
-void dropString(std::u16string& s)
+void add(PrimerStats& sum, const PrimerStats& part)
 {
-    std::u16string().swap(s);
+    sum.length += part.length;
+    sum.a += part.a;
+    sum.c += part.c;
+    sum.g += part.g;
+    sum.t += part.t;
+    sum.gc += part.gc;
+    sum.tm += part.tm; // whole numbers of degrees: the sum is exact
 }
 
 } // namespace
 
-Runner::Runner(Settings settings) : settings_(std::move(settings))
+Runner::Runner(Settings settings, Output& out) : settings_(std::move(settings)), out_(out)
 {
     if (settings_.command == Command::Find) {
         loweredPattern_ = lowerCase(settings_.pattern);
@@ -46,134 +72,176 @@ Runner::Runner(Settings settings) : settings_(std::move(settings))
     }
 }
 
-void Runner::header(const Record& record, Output& out) const
+void Runner::header(const Record& record)
 {
     if (!record.hasHeader)
         return;
-    out.bytes(">");
-    out.bytes(record.header);
-    out.lineBreak();
+    out_.bytes(">");
+    out_.bytes(record.header);
+    out_.lineBreak();
 }
 
-void Runner::run(Record& record, Output& out)
+void Runner::begin(const Record& record)
 {
+    begun_ = true;
+    bodySeen_ = false;
+    column_ = 0;
+    matched_ = 0;
+    stats_ = PrimerStats{};
+    dna_.clear();
+    if (settings_.command == Command::Find)
+        ++findRecord_;
+    else if (settings_.command != Command::Translate)
+        header(record); // translate names each frame's record itself
+}
+
+void Runner::piece(Record& record, std::u16string_view piece)
+{
+    take(record, piece, record.handedOut);
+}
+
+void Runner::take(const Record& record, std::u16string_view piece, std::size_t offset)
+{
+    const bool first = !begun_;
+    if (first)
+        begin(record);
     if (settings_.command == Command::Find) {
-        find(record, out);
+        search(record, piece, offset);
         return;
     }
-    const std::u16string_view body = splitHeaderView(record.text.view()).body;
-    std::u16string (*keepBreaks)(std::u16string_view) = nullptr;
-    switch (settings_.command) {
-    case Command::Complement:
-        keepBreaks = Complement;
-        break;
-    case Command::Reverse:
-        keepBreaks = reverseText;
-        break;
-    case Command::TToU:
-        keepBreaks = replaceTWithU;
-        break;
-    case Command::UToT:
-        keepBreaks = replaceUWithT;
-        break;
-    case Command::Upper:
-        keepBreaks = upperCase;
-        break;
-    case Command::Lower:
-        keepBreaks = lowerCase;
-        break;
-    case Command::InvertCase:
-        keepBreaks = invertCase;
-        break;
-    default:
-        break;
-    }
-    if (settings_.command != Command::Translate)
-        header(record, out);
-    if (keepBreaks != nullptr) {
-        if (body.empty())
-            return;
-        std::u16string result = keepBreaks(body);
-        dropText(record);
-        out.text(result);
-        out.lineBreak();
+    // Only the first piece holds the header line.
+    const std::u16string_view body = first ? splitHeaderView(piece).body : piece;
+    if (body.empty())
+        return;
+    if (const BodyFunction f = unitFunction(settings_.command)) {
+        bodySeen_ = true;
+        out_.text(f(body));
         return;
     }
     switch (settings_.command) {
     case Command::CleanDna:
-    case Command::CleanProtein: {
-        std::u16string result =
-            settings_.command == Command::CleanDna ? CleanDNA(body) : CleanProtein(body);
-        dropText(record);
-        out.wrapped(result, settings_.width);
+        wrapPiece(CleanDNA(body));
         return;
-    }
-    case Command::Revcomp: {
-        std::u16string dna = CleanDNA(body);
-        dropText(record);
-        std::u16string reversed = reverseText(dna);
-        dropString(dna);
-        std::u16string result = Complement(reversed);
-        dropString(reversed);
-        out.wrapped(result, settings_.width);
+    case Command::CleanProtein:
+        wrapPiece(CleanProtein(body));
         return;
-    }
-    case Command::Translate: {
-        std::u16string dna = CleanDNA(body);
-        dropText(record);
-        const int first = settings_.frame == 0 ? 1 : settings_.frame;
-        const int last = settings_.frame == 0 ? 3 : settings_.frame;
-        for (int f = first; f <= last; ++f) {
-            // The header line of the record, or nothing, then the frame, as the view names it.
-            out.bytes(">");
-            if (record.hasHeader) {
-                out.bytes(record.header);
-                out.bytes(" ");
-            }
-            out.bytes("frame");
-            out.number(static_cast<unsigned long long>(f));
-            out.lineBreak();
-            out.wrapped(TranslateFrame(dna, f, false), settings_.width);
-        }
-        return;
-    }
+    case Command::Revcomp:
+    case Command::Translate:
     case Command::View: {
-        std::u16string dna = CleanDNA(body);
-        dropText(record);
-        if (dna.empty())
-            return;
-        std::u16string laidOut = BuildTranslationText(dna, settings_.display, settings_.frame);
-        dropString(dna);
-        out.text(laidOut); // every line of it ends in its own line break
+        const std::u16string dna = CleanDNA(body);
+        std::memcpy(dna_.reserveMore(dna.size()), dna.data(), dna.size() * sizeof(char16_t));
+        dna_.grow(dna.size());
         return;
     }
-    case Command::Primer: {
-        const PrimerStats stats = primerStats(body);
-        if (stats.length == 0)
-            return; // nothing to report, as in the program
-        out.text(primerReport(stats, settings_.decimalSeparator));
-        out.lineBreak();
+    case Command::Primer:
+        add(stats_, primerStats(body));
         return;
-    }
     default:
         return;
     }
 }
 
-void Runner::find(Record& record, Output& out)
+void Runner::finish(Record& record)
 {
-    ++findRecord_;
+    take(record, record.text.view(), record.handedOut);
+    if (record.text.capacity() > keepUnits)
+        record.text.release();
+    begun_ = false;
+    switch (settings_.command) {
+    case Command::CleanDna:
+    case Command::CleanProtein:
+        endWrapped();
+        break;
+    case Command::Revcomp: {
+        // The cleaned sequence holds letters only, no line breaks or surrogates: reversing it
+        // piece by piece, last piece first, is reversing it whole.
+        const std::u16string_view dna = dna_.view();
+        for (std::size_t end = dna.size(); end > 0;) {
+            const std::size_t start = end > reverseStep ? end - reverseStep : 0;
+            wrapPiece(Complement(reverseText(dna.substr(start, end - start))));
+            end = start;
+        }
+        endWrapped();
+        break;
+    }
+    case Command::Translate: {
+        const int first = settings_.frame == 0 ? 1 : settings_.frame;
+        const int last = settings_.frame == 0 ? 3 : settings_.frame;
+        for (int f = first; f <= last; ++f) {
+            // The record's header line, or nothing, then the frame, as the view names it.
+            out_.bytes(">");
+            if (record.hasHeader) {
+                out_.bytes(record.header);
+                out_.bytes(" ");
+            }
+            out_.bytes("frame");
+            out_.number(static_cast<unsigned long long>(f));
+            out_.lineBreak();
+            out_.wrapped(TranslateFrame(dna_.view(), f, false), settings_.width);
+        }
+        break;
+    }
+    case Command::View:
+        if (!dna_.empty()) // every line of the layout ends in its own line break
+            out_.text(BuildTranslationText(dna_.view(), settings_.display, settings_.frame));
+        break;
+    case Command::Primer:
+        if (stats_.length > 0) { // nothing to report otherwise, as in the program
+            out_.text(primerReport(stats_, settings_.decimalSeparator));
+            out_.lineBreak();
+        }
+        break;
+    case Command::Find:
+        break;
+    default:
+        if (bodySeen_)
+            out_.lineBreak();
+        break;
+    }
+    if (dna_.capacity() > keepUnits)
+        dna_.release();
+}
+
+void Runner::wrapPiece(std::u16string_view text)
+{
+    const std::size_t width = settings_.width;
+    if (width == 0) {
+        out_.plain(text);
+        column_ += text.size();
+        return;
+    }
+    while (!text.empty()) {
+        const std::size_t n = std::min(width - column_, text.size());
+        out_.plain(text.substr(0, n));
+        text.remove_prefix(n);
+        column_ += n;
+        if (column_ == width) {
+            out_.lineBreak();
+            column_ = 0;
+        }
+    }
+}
+
+void Runner::endWrapped()
+{
+    if (column_ > 0)
+        out_.lineBreak();
+    column_ = 0;
+}
+
+void Runner::search(const Record& record, std::u16string_view piece, std::size_t offset)
+{
     const std::u16string& p = loweredPattern_;
     const std::size_t m = p.size();
     if (m == 0)
         return; // an empty search text is never found
     // Every start the editor's Find Next would select in turn: all matches, overlapping ones
-    // included, found in one pass (Knuth-Morris-Pratt) over the lower-cased text.
-    std::u16string haystack = lowerCase(record.text.view());
-    dropText(record);
+    // included, in one pass (Knuth-Morris-Pratt) over the lower-cased text, which keeps the
+    // text's offsets because the case mapping is one unit for one.
+    const std::u16string haystack = lowerCase(piece);
     const char16_t* t = haystack.data();
     const std::size_t n = haystack.size();
-    std::size_t k = 0;
+    std::size_t k = matched_;
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t u = t[i];
         while (k > 0 && u != p[k])
@@ -181,17 +249,18 @@ void Runner::find(Record& record, Output& out)
         if (u == p[k])
             ++k;
         if (k == m) {
-            out.number(findRecord_);
-            out.bytes("\t");
-            out.bytes(record.header);
-            out.bytes("\t");
-            out.number(static_cast<unsigned long long>(i + 1 - m));
-            out.bytes("\t");
-            out.number(static_cast<unsigned long long>(m));
-            out.lineBreak();
+            out_.number(findRecord_);
+            out_.bytes("\t");
+            out_.bytes(record.header);
+            out_.bytes("\t");
+            out_.number(static_cast<unsigned long long>(offset + i + 1 - m));
+            out_.bytes("\t");
+            out_.number(static_cast<unsigned long long>(m));
+            out_.lineBreak();
             k = border_[k - 1];
         }
     }
+    matched_ = k;
 }
 
 } // namespace helixor::cli

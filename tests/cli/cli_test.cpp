@@ -557,34 +557,74 @@ TEST(Help, ForTheToolAndEachCommandAndTheVersion)
     EXPECT_EQ(version.out.rfind("helixor-cli ", 0), 0u);
 }
 
-// A record far larger than the reader's blocks, with two-byte characters and CR LF breaks
-// falling on every kind of block boundary.
-TEST(Input, LargeRecordAcrossBlocks)
+// A record far larger than the reader's blocks and pieces, with two-byte characters and CR LF
+// breaks falling on every kind of boundary: the results equal the library's on the whole
+// body, whether the record is taken in pieces (a file) or whole (a pipe into a pipe).
+TEST(Input, LargeRecordAcrossBlocksAndPieces)
 {
     std::string bytes = "\xEF\xBB\xBF>big \xC3\xA9\r\n";
-    std::string line;
-    for (int i = 0; i < 59; ++i)
-        line += "ACGTN"[i % 5];
+    // Every line begins with ACA and ends with GATT, so that a pattern over the line break
+    // also runs over every boundary between pieces.
+    std::string line = "ACA";
+    for (int i = 0; i < 52; ++i)
+        line += "ACGTNu"[i % 6];
+    line += "GATT";
     for (int k = 0; bytes.size() < (std::size_t{3} << 20) + 1000; ++k) {
-        bytes += line.substr(0, static_cast<std::size_t>(k % 59));
-        bytes += "\xC3\xA9";
-        bytes += line.substr(static_cast<std::size_t>(k % 59));
-        bytes += "\r\n";
+        const std::size_t cut = 3 + static_cast<std::size_t>(k % 52);
+        bytes += line.substr(0, cut) + "\xC3\xA9" + line.substr(cut) + "\r\n";
     }
     bytes += ">next\nacgu\n";
     const fs::path input = fs::temp_directory_path() / "helixor_cli_big.fa";
     writeFile(input, bytes);
+    const std::vector<EditorText> records = editorTexts(bytes);
+    ASSERT_EQ(records.size(), 2u);
+
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases;
     for (const auto& c : {KeepBreakCase{"upper", helixor::upperCase},
-                          KeepBreakCase{"reverse", helixor::reverseText}}) {
-        const Result run = runCli({c.command, input.string()});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(run.out == expectKeepBreaks(input.string(), c.f)) << c.command;
+                          KeepBreakCase{"reverse", helixor::reverseText},
+                          KeepBreakCase{"complement", helixor::Complement}})
+        cases.push_back({{c.command}, expectKeepBreaks(input.string(), c.f)});
+    std::string cleaned;
+    std::string reversed;
+    std::string translated;
+    std::string primer;
+    for (const EditorText& r : records) {
+        const std::u16string dna = helixor::CleanDNA(bodyOf(r));
+        cleaned += headerLine(r) + wrap(dna, 0);
+        reversed += headerLine(r) + wrap(revcomp(bodyOf(r)), 60);
+        for (int f = 1; f <= 3; ++f)
+            translated += ">" + r.header + " frame" + std::to_string(f) + "\n" +
+                          wrap(helixor::TranslateFrame(dna, f, false), 60);
+        primer += headerLine(r) +
+                  lf(toUtf8(helixor::primerReport(helixor::primerStats(bodyOf(r)), u'.'))) + "\n";
     }
-    const Result gz = runCli({"find",
-                              "\xC3\x89"
-                              "ac",
-                              input.string()});
-    EXPECT_EQ(gz.status, 0);
+    cases.push_back({{"clean-dna", "-w", "0"}, cleaned});
+    cases.push_back({{"revcomp"}, reversed});
+    cases.push_back({{"translate", "--frame", "all"}, translated});
+    cases.push_back({{"primer"}, primer});
+    // Hits by a plain search of the lower-cased text (Find Next itself is matched on the small
+    // fixtures: here it would take a pass over the whole text for every hit).
+    std::string hits;
+    const std::u16string pattern = u"tt\r\naca";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::u16string lowered = helixor::lowerCase(records[i].text);
+        for (std::size_t at = lowered.find(pattern); at != std::u16string::npos;
+             at = lowered.find(pattern, at + 1))
+            hits += std::to_string(i + 1) + "\t" + records[i].header + "\t" + std::to_string(at) +
+                    "\t7\n";
+    }
+    ASSERT_GT(hits.size(), 40000u);
+    cases.push_back({{"find", "TT\r\nACA"}, hits});
+
+    for (const auto& [args, expected] : cases) {
+        std::vector<std::string> withFile = args;
+        withFile.push_back(input.string());
+        const Result file = runCli(withFile);
+        ASSERT_EQ(file.status, 0) << file.err;
+        EXPECT_TRUE(file.out == expected) << args[0] << " (file)";
+        const Result piped = runCli(args, input.string(), Sink::Pipe);
+        EXPECT_TRUE(piped.out == expected) << args[0] << " (pipe)";
+    }
     fs::remove(input);
 }
 

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Times helixor-cli beside seqkit, seqtk and EMBOSS on the same two inputs: one 50 MB record in
+# 60-column lines, and 100,000 records of 500 bases. Prints, for each pair, the median wall time
+# of several runs, the peak memory (GNU time) and the ratio of the other tool's time to ours.
+#
+#   bash bench/cli/compare.sh            (RUNS=5 by default; BUILD=build-cli-release)
+#
+# The reference tools are installed from Debian when missing, for this comparison only; a tool
+# that cannot be installed is shown as missing and the table goes on.
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${BUILD:-$ROOT/build-cli-release}
+CLI=${CLI:-$BUILD/bin/helixor-cli}
+RUNS=${RUNS:-5}
+WORK=${WORK:-${TMPDIR:-/tmp}/helixor-cli-bench}
+PATTERN=${PATTERN:-GAATTC}
+mkdir -p "$WORK/out"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else return 1; fi
+}
+
+need_packages=()
+command -v seqkit >/dev/null || need_packages+=(seqkit)
+command -v seqtk >/dev/null || need_packages+=(seqtk)
+command -v transeq >/dev/null || need_packages+=(emboss)
+[ -x /usr/bin/time ] || need_packages+=(time)
+if [ ${#need_packages[@]} -gt 0 ]; then
+    echo "installing ${need_packages[*]} ..." >&2
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+        "${need_packages[@]}" >"$WORK/apt.log" 2>&1 ||
+        echo "could not install some of: ${need_packages[*]} (see $WORK/apt.log)" >&2
+fi
+if [ ! -x /usr/bin/time ]; then
+    echo "GNU time (/usr/bin/time) is needed for the memory figures" >&2
+    exit 1
+fi
+
+if [ ! -x "$CLI" ]; then
+    echo "building helixor-cli in $BUILD ..." >&2
+    (cd "$ROOT" && cmake --preset release -B "$BUILD" -DHELIXOR_BUILD_GUI=OFF \
+        -DHELIXOR_BUILD_TESTS=OFF -DHELIXOR_BUILD_BENCH=OFF >/dev/null &&
+        cmake --build "$BUILD" --target helixor-cli -j2 >/dev/null) || exit 1
+fi
+
+# Random bases: every byte value maps to one of A, C, G, T.
+bases256=$(printf 'ACGT%.0s' $(seq 64))
+ONE="$WORK/one_50mb.fa"
+MANY="$WORK/many_100k_500.fa"
+if [ ! -s "$ONE" ]; then
+    { echo ">chr1 random 50 MB"; head -c 50000000 /dev/urandom | tr '\000-\377' "$bases256" |
+        fold -w 60; } >"$ONE"
+fi
+if [ ! -s "$MANY" ]; then
+    head -c 50000000 /dev/urandom | tr '\000-\377' "$bases256" | fold -w 500 |
+        awk '{ print ">read" NR " random"; for (i = 1; i <= 500; i += 60) print substr($0, i, 60) }' >"$MANY"
+fi
+
+# run_one NAME CMD...: runs CMD (a shell text, output into a file) RUNS times; prints
+# "median_seconds peak_kilobytes", or "missing".
+measure() {
+    local cmd=$1 times=() peak=0 i
+    for ((i = 0; i < RUNS; i++)); do
+        if ! /usr/bin/time -v -o "$WORK/time.txt" bash -c "$cmd" >/dev/null 2>"$WORK/err.txt"; then
+            echo "failed"
+            return
+        fi
+        local wall rss
+        wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
+            for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s }' "$WORK/time.txt")
+        rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
+        times+=("$wall")
+        [ "$rss" -gt "$peak" ] && peak=$rss
+    done
+    local median
+    median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    echo "$median $peak"
+}
+
+have() { command -v "$1" >/dev/null; }
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
+
+printf '%-34s %-10s %-44s %9s %9s %9s\n' "task" "input" "tool" "median s" "peak MB" "ratio"
+rows=0
+# row TASK INPUT-LABEL INPUT OURS-COMMAND then pairs of LABEL COMMAND for the others.
+row() {
+    local task=$1 label=$2 input=$3 ours=$4
+    shift 4
+    local mine
+    mine=$(measure "$ours")
+    local our_t our_m
+    read -r our_t our_m <<<"$mine"
+    local insize
+    insize=$(stat -c %s "$input")
+    printf '%-34s %-10s %-44s %9s %9s %9s   (%s bytes of memory per input byte)\n' "$task" "$label" \
+        "helixor-cli" "$our_t" "$(calc "$our_m / 1024")" "1.00" "$(calc "$our_m * 1024 / $insize")"
+    while [ $# -ge 2 ]; do
+        local name=$1 cmd=$2 tool
+        shift 2
+        tool=${cmd%% *}
+        if ! have "$tool"; then
+            printf '%-34s %-10s %-44s %9s\n' "" "" "$name" "missing"
+            continue
+        fi
+        local theirs t m
+        theirs=$(measure "$cmd")
+        if [ "$theirs" = failed ]; then
+            printf '%-34s %-10s %-44s %9s\n' "" "" "$name" "failed"
+            continue
+        fi
+        read -r t m <<<"$theirs"
+        printf '%-34s %-10s %-44s %9s %9s %9s\n' "" "" "$name" "$t" "$(calc "$m / 1024")" \
+            "$(calc "$t / ($our_t > 0 ? $our_t : 0.005)")"
+    done
+}
+
+O="$WORK/out"
+for which in one many; do
+    if [ $which = one ]; then IN=$ONE; L="50MB x1"; else IN=$MANY; L="100k x500"; fi
+    row "revcomp" "$L" "$IN" "$CLI revcomp $IN > $O/h" \
+        "seqkit seq -r -p" "seqkit seq -r -p $IN > $O/r" \
+        "seqtk seq -r" "seqtk seq -r $IN > $O/r" \
+        "revseq (EMBOSS)" "revseq -sequence $IN -outseq $O/r"
+    row "complement" "$L" "$IN" "$CLI complement $IN > $O/h" \
+        "seqkit seq -p" "seqkit seq -p $IN > $O/r"
+    row "translate --frame 1" "$L" "$IN" "$CLI translate --frame 1 $IN > $O/h" \
+        "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
+        "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r"
+    row "translate --frame all" "$L" "$IN" "$CLI translate --frame all $IN > $O/h" \
+        "seqkit translate -f 1,2,3" "seqkit translate -f 1,2,3 $IN > $O/r" \
+        "transeq -frame F" "transeq -sequence $IN -frame F -outseq $O/r"
+    row "upper" "$L" "$IN" "$CLI upper $IN > $O/h" \
+        "seqkit seq -u" "seqkit seq -u $IN > $O/r"
+    row "find $PATTERN" "$L" "$IN" "$CLI find $PATTERN $IN > $O/h" \
+        "seqkit locate -i -P" "seqkit locate -i -P -p $PATTERN $IN > $O/r"
+    row "view translation --frame all" "$L" "$IN" \
+        "$CLI view --display translation --frame all $IN > $O/h" \
+        "showseq -format 5 (3 frames)" "showseq -sequence $IN -format 5 -outfile $O/r"
+    row "baselines (beside complement)" "$L" "$IN" "$CLI complement $IN > $O/h" \
+        "tr ACGT TGCA" "tr ACGT TGCA < $IN > $O/r" \
+        "cat" "cat $IN > $O/r"
+done
+rm -f "$O/h" "$O/r"
+echo
+echo "ratio: the other tool's median wall time divided by helixor-cli's (above 1: helixor-cli is faster)."
