@@ -3,6 +3,8 @@
 #include "controls/textstore.h"
 #include "controls/wraplayout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QClipboard>
@@ -97,8 +99,6 @@ struct SequenceEditor::Impl {
     RowPos top; // first visible row
     std::int64_t estimatedRows = 1;
     bool syncingScrollBar = false;
-    bool lastPageValid = false;
-    RowPos lastPage;
 
     double charWidth = 8;
     int lineHeight = 16;
@@ -146,7 +146,6 @@ struct SequenceEditor::Impl {
         });
         recountRows();
         top = layout.rowOf(top.start);
-        lastPageValid = false;
         clampTop();
         syncScrollBar();
     }
@@ -168,53 +167,60 @@ struct SequenceEditor::Impl {
         return rows;
     }
 
-    const RowPos& lastPageTop()
+    // The top row of the last page: the final row stepped back a page. Only a jump to the
+    // end needs it, as it may lay out the whole last line.
+    RowPos lastPageTop()
     {
-        if (!lastPageValid) {
-            const std::int64_t lastLine = store.lineCount() - 1;
-            RowPos r = layout.rowAt(lastLine, layout.rowCount(lastLine) - 1);
-            for (std::int64_t k = 1; k < visibleRows(); ++k)
-                if (!layout.prevRow(r))
-                    break;
-            lastPage = r;
-            lastPageValid = true;
-        }
-        return lastPage;
+        const std::int64_t lastLine = store.lineCount() - 1;
+        RowPos r = layout.rowAt(lastLine, layout.rowCount(lastLine) - 1);
+        for (std::int64_t k = 1; k < visibleRows(); ++k)
+            if (!layout.prevRow(r))
+                break;
+        return r;
     }
 
+    // How many rows follow the top row, counted up to `limit`.
+    std::int64_t rowsBelowTop(std::int64_t limit)
+    {
+        RowPos r = top;
+        std::int64_t k = 0;
+        while (k < limit && layout.nextRow(r))
+            ++k;
+        return k;
+    }
+
+    // The view never scrolls past the end: the last page is full when the text fills one.
+    // This steps over one page of rows, not the text.
     void clampTop()
     {
-        if (top.start > lastPageTop().start)
-            top = lastPageTop();
-    }
-
-    int scrollMaximum()
-    {
-        const std::int64_t lastStart = lastPageTop().start;
-        if (lastStart == 0)
-            return 0;
-        const std::int64_t m = std::max<std::int64_t>(estimatedRows - visibleRows(), 2);
-        return static_cast<int>(std::min<std::int64_t>(m, INT_MAX / 2));
+        const std::int64_t page = visibleRows() - 1;
+        const std::int64_t below = rowsBelowTop(page);
+        for (std::int64_t k = below; k < page; ++k)
+            if (!layout.prevRow(top))
+                break;
     }
 
     void syncScrollBar()
     {
         QScrollBar* bar = q->verticalScrollBar();
-        const int maxV = scrollMaximum();
+        const std::int64_t page = visibleRows();
+        const bool atEnd = rowsBelowTop(page) < page;
+        int maxV = 0;
         int value = 0;
-        if (maxV > 0) {
-            const std::int64_t lastStart = lastPageTop().start;
-            if (top.start >= lastStart)
+        if (top.start > 0 || !atEnd) {
+            maxV = static_cast<int>(std::min<std::int64_t>(
+                std::max<std::int64_t>(estimatedRows - page, 2), INT_MAX / 2));
+            if (atEnd)
                 value = maxV;
             else if (top.start > 0)
                 value = std::clamp(
                     static_cast<int>(std::llround(static_cast<double>(top.start) /
-                                                  static_cast<double>(lastStart) * maxV)),
+                                                  static_cast<double>(store.size()) * maxV)),
                     1, maxV - 1);
         }
         syncingScrollBar = true;
         bar->setRange(0, maxV);
-        bar->setPageStep(static_cast<int>(std::min<std::int64_t>(visibleRows(), INT_MAX)));
+        bar->setPageStep(static_cast<int>(std::min<std::int64_t>(page, INT_MAX)));
         bar->setSingleStep(1);
         bar->setValue(value);
         syncingScrollBar = false;
@@ -225,13 +231,13 @@ struct SequenceEditor::Impl {
         QScrollBar* bar = q->verticalScrollBar();
         const int v = bar->value();
         const int maxV = bar->maximum();
-        if (v <= 0 || maxV <= 0)
+        if (v <= 0 || maxV <= 0) {
             top = layout.rowAt(0, 0);
-        else if (v >= maxV)
+        } else if (v >= maxV) {
             top = lastPageTop();
-        else {
+        } else {
             const auto offset = static_cast<std::int64_t>(static_cast<double>(v) / maxV *
-                                                          static_cast<double>(lastPageTop().start));
+                                                          static_cast<double>(store.size()));
             top = layout.rowOf(offset);
             clampTop();
         }
@@ -241,8 +247,8 @@ struct SequenceEditor::Impl {
     void scrollRows(std::int64_t n)
     {
         if (n > 0) {
-            const std::int64_t lastStart = lastPageTop().start;
-            for (std::int64_t k = 0; k < n && top.start < lastStart; ++k)
+            const std::int64_t room = rowsBelowTop(n + visibleRows()) - (visibleRows() - 1);
+            for (std::int64_t k = 0; k < std::min(n, room); ++k)
                 if (!layout.nextRow(top))
                     break;
         } else {
@@ -319,8 +325,10 @@ struct SequenceEditor::Impl {
         if (scroll)
             ensureCaretVisible();
         q->viewport()->update();
-        if (changed)
+        if (changed) {
+            notifyCaret();
             emit q->selectionChanged();
+        }
     }
 
     void moveCaret(std::int64_t to, bool extend) { setSelection(extend ? anchor : to, to); }
@@ -418,13 +426,15 @@ struct SequenceEditor::Impl {
         const std::int64_t oldRows = estimateLines(firstLine, oldLastLine);
         const std::int64_t topOffset = top.start;
         const auto n = static_cast<std::int64_t>(text.size());
+        std::u16string removedForReader;
+        if (QAccessible::isActive())
+            removedForReader = store.substr(pos, length);
 
         store.replace(pos, length, text);
 
         const std::int64_t newLastLine = store.lineOf(pos + n);
         layout.edited(pos, firstLine, oldLastLine, newLastLine);
         estimatedRows += estimateLines(firstLine, newLastLine) - oldRows;
-        lastPageValid = false;
 
         std::int64_t newTop = topOffset;
         if (topOffset > pos)
@@ -436,6 +446,8 @@ struct SequenceEditor::Impl {
         restartBlink();
         ensureCaretVisible();
         q->viewport()->update();
+        notifyAccessibility(pos, removedForReader, n);
+        notifyCaret();
         emit q->textChanged();
         emit q->selectionChanged();
     }
@@ -604,10 +616,12 @@ struct SequenceEditor::Impl {
         }
     }
 
-    // The caret's rectangle in viewport coordinates, or an empty one when it is not in view.
-    QRect caretRectangle()
+    // The rectangle of the place before `offset` (width `w`) in viewport coordinates, or an
+    // empty one when that row is not in view.
+    QRect placeRectangle(std::int64_t offset, bool unitWide)
     {
-        const RowPos c = layout.rowOf(caret);
+        offset = std::clamp<std::int64_t>(offset, 0, store.size());
+        const RowPos c = layout.rowOf(offset);
         if (c.start < top.start)
             return {};
         RowPos r = top;
@@ -618,10 +632,156 @@ struct SequenceEditor::Impl {
             if (y >= height || !layout.nextRow(r))
                 return {};
         }
-        const double x = layout.xOf(c, caret);
-        return QRect(leftMargin + static_cast<int>(std::floor(x)), y, 1, lineHeight);
+        const double x = layout.xOf(c, offset);
+        int w = 1;
+        if (unitWide && offset < c.end)
+            w = std::max(1, static_cast<int>(std::ceil(layout.unitWidth(offset, x))));
+        return QRect(leftMargin + static_cast<int>(std::floor(x)), y, w, lineHeight);
+    }
+
+    QRect caretRectangle() { return placeRectangle(caret, false); }
+
+    void notifyAccessibility(std::int64_t pos, const std::u16string& removed,
+                             std::int64_t insertedLength)
+    {
+        if (!QAccessible::isActive())
+            return;
+        if (!removed.empty()) {
+            QAccessibleTextRemoveEvent ev(q, static_cast<int>(pos), toQString(removed));
+            QAccessible::updateAccessibility(&ev);
+        }
+        if (insertedLength > 0) {
+            QAccessibleTextInsertEvent ev(q, static_cast<int>(pos),
+                                          runText(pos, pos + insertedLength));
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
+
+    void notifyCaret()
+    {
+        if (!QAccessible::isActive())
+            return;
+        if (anchor != caret) {
+            QAccessibleTextSelectionEvent sel(q, static_cast<int>(selStart()),
+                                              static_cast<int>(selEnd()));
+            sel.setCursorPosition(static_cast<int>(caret));
+            QAccessible::updateAccessibility(&sel);
+        } else {
+            QAccessibleTextCursorEvent ev(q, static_cast<int>(caret));
+            QAccessible::updateAccessibility(&ev);
+        }
     }
 };
+
+// ---- accessibility ------------------------------------------------------------------------
+
+namespace {
+
+int clampInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX));
+}
+
+// What a screen reader sees: an editable multi-line text with its caret and selection.
+class SequenceEditorAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit SequenceEditorAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::EditableText)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return editor()->plainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.editable = !editor()->isReadOnly();
+        s.readOnly = editor()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !editor()->hasSelection())
+            return;
+        *startOffset = clampInt(editor()->selStart());
+        *endOffset = clampInt(editor()->selStart() + editor()->selLength());
+    }
+    int selectionCount() const override { return editor()->hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            editor()->setSelStart(editor()->selStart());
+    }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        const int a = std::min(startOffset, endOffset);
+        editor()->setSelStart(a);
+        editor()->setSelLength(std::abs(endOffset - startOffset));
+    }
+    int cursorPosition() const override
+    {
+        // The caret stands at the end of a selection made by the program.
+        return clampInt(editor()->selStart() + editor()->selLength());
+    }
+    void setCursorPosition(int position) override { editor()->setSelStart(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const std::int64_t n = editor()->textLength();
+        const std::int64_t a = std::clamp<std::int64_t>(startOffset, 0, n);
+        const std::int64_t b = std::clamp<std::int64_t>(endOffset, a, n);
+        // Through the selection would move the caret; read the stretch directly instead.
+        return editor()->textRange(a, b - a);
+    }
+    int characterCount() const override { return clampInt(editor()->textLength()); }
+    QRect characterRect(int offset) const override
+    {
+        const QRect r = editor()->unitRect(offset);
+        if (r.isEmpty())
+            return {};
+        return QRect(editor()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return clampInt(editor()->offsetAt(editor()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int) override { editor()->scrollToOffset(startIndex); }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    SequenceEditor* editor() const { return static_cast<SequenceEditor*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("SequenceEditor") && object && object->isWidgetType())
+        return new SequenceEditorAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 // ---- construction -------------------------------------------------------------------------
 
@@ -643,6 +803,12 @@ SequenceEditor::SequenceEditor(QWidget* parent)
     f.setKerning(false);
     setFont(f);
     d->measureFont();
+
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 SequenceEditor::~SequenceEditor() = default;
@@ -658,6 +824,9 @@ void SequenceEditor::setText(std::u16string_view text)
 {
     if (d->store.equals(text))
         return;
+    QString oldForReader;
+    if (QAccessible::isActive())
+        oldForReader = plainText();
     d->store.assign(text);
     d->layout.clear();
     d->undo = {};
@@ -665,11 +834,14 @@ void SequenceEditor::setText(std::u16string_view text)
     d->anchor = d->caret = 0;
     d->goalX = -1;
     d->recountRows();
-    d->lastPageValid = false;
     d->top = d->layout.rowAt(0, 0);
     d->syncScrollBar();
     d->restartBlink();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent ev(this, 0, oldForReader, plainText());
+        QAccessible::updateAccessibility(&ev);
+    }
     emit textChanged();
     emit selectionChanged();
 }
@@ -833,6 +1005,28 @@ std::vector<std::ptrdiff_t> SequenceEditor::visibleRowStarts() const
 std::ptrdiff_t SequenceEditor::offsetAt(QPoint viewportPoint) const
 {
     return d->offsetAtPoint(viewportPoint);
+}
+
+QRect SequenceEditor::unitRect(std::ptrdiff_t offset) const
+{
+    return d->placeRectangle(offset, true);
+}
+
+void SequenceEditor::scrollToOffset(std::ptrdiff_t offset)
+{
+    const std::int64_t keep = d->caret;
+    d->caret = std::clamp<std::int64_t>(offset, 0, d->store.size());
+    d->ensureCaretVisible();
+    d->caret = keep;
+    viewport()->update();
+}
+
+QString SequenceEditor::textRange(std::ptrdiff_t start, std::ptrdiff_t length) const
+{
+    const std::int64_t n = d->store.size();
+    const std::int64_t a = std::clamp<std::int64_t>(start, 0, n);
+    const std::int64_t b = std::clamp<std::int64_t>(a + std::max<std::ptrdiff_t>(0, length), a, n);
+    return d->runText(a, b);
 }
 
 // ---- keys ---------------------------------------------------------------------------------
@@ -1189,10 +1383,10 @@ void SequenceEditor::timerEvent(QTimerEvent* e)
             d->scrollRows(1);
         const QPoint p(d->dragPoint.x(), std::clamp(d->dragPoint.y(), 0, viewport()->height() - 1));
         const std::int64_t off = d->offsetAtPoint(p);
-        d->anchor = d->anchor; // keep
         d->caret = off;
         d->restartBlink();
         viewport()->update();
+        d->notifyCaret();
         emit selectionChanged();
         return;
     }

@@ -76,6 +76,12 @@ public:
     std::vector<std::ptrdiff_t> visibleRowStarts() const;
     // The text offset under a point of the viewport.
     std::ptrdiff_t offsetAt(QPoint viewportPoint) const;
+    // The cell of the unit at `offset` in viewport coordinates; empty when it is not in view.
+    QRect unitRect(std::ptrdiff_t offset) const;
+    // Part of the text, clamped to it, without touching the selection.
+    QString textRange(std::ptrdiff_t start, std::ptrdiff_t length) const;
+    // Scrolls so that the unit at `offset` is in view.
+    void scrollToOffset(std::ptrdiff_t offset);
 
 protected:
     bool event(QEvent* e) override;

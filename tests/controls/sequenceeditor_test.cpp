@@ -10,7 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QAccessible>
+#include <QTimer>
+
 #include <random>
+#include <set>
 
 using namespace std::string_literals;
 
@@ -64,6 +68,10 @@ private slots:
     void wrapsAtLastBlankOrInsideLongWords();
     void wheelScrollsAndScrollBarReachesEnds();
     void randomEditsMatchModel();
+    void longLineWithBlanksWrapsLikeAFreshLayout();
+    void contextMenuActsOnTheEditor();
+    void screenReaderSeesTextAndCaret();
+    void selectionShownOnlyWithFocus();
 
 private:
     SequenceEditor* ed = nullptr;
@@ -626,6 +634,153 @@ void SequenceEditorTest::randomEditsMatchModel()
         QVERIFY(s > prev);
         prev = s;
     }
+}
+
+namespace {
+
+// Row starts of one line of blanks and letters by the wrapping rule, for `cols` columns.
+std::vector<std::ptrdiff_t> referenceRows(const std::u16string& t, std::ptrdiff_t cols)
+{
+    std::vector<std::ptrdiff_t> rows{0};
+    const auto n = static_cast<std::ptrdiff_t>(t.size());
+    std::ptrdiff_t s = 0;
+    while (n - s > cols) {
+        std::ptrdiff_t r = s + cols;
+        if (t[static_cast<std::size_t>(r)] == u' ') {
+            while (r < n && t[static_cast<std::size_t>(r)] == u' ')
+                ++r;
+        } else {
+            std::ptrdiff_t b = r;
+            while (b > s && t[static_cast<std::size_t>(b - 1)] != u' ')
+                --b;
+            if (b > s)
+                r = b;
+        }
+        if (r >= n)
+            break;
+        rows.push_back(r);
+        s = r;
+    }
+    return rows;
+}
+
+} // namespace
+
+void SequenceEditorTest::longLineWithBlanksWrapsLikeAFreshLayout()
+{
+    ed->setText(dna(1000));
+    const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
+    std::mt19937 rng(3);
+    std::u16string t;
+    while (t.size() < 60000) {
+        t += dna(rng() % 12 + 1);
+        t += std::u16string(rng() % 3 + 1, u' ');
+    }
+    ed->setText(t);
+    auto check = [&] {
+        const std::vector<std::ptrdiff_t> ref = referenceRows(ed->text(), cols);
+        const std::vector<std::ptrdiff_t> seen = ed->visibleRowStarts();
+        auto it = std::lower_bound(ref.begin(), ref.end(), seen.front());
+        QVERIFY(it != ref.end());
+        for (std::ptrdiff_t row : seen) {
+            QVERIFY(it != ref.end());
+            QCOMPARE(row, *it);
+            ++it;
+        }
+    };
+    for (std::size_t at : {30000u, 59000u, 100u, 45000u, 44990u}) {
+        ed->setSelStart(static_cast<std::ptrdiff_t>(at));
+        ed->setSelLength(0);
+        check();
+        QTest::keyClicks(ed, QStringLiteral("ab cd"));
+        check();
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        check();
+    }
+    QTest::keyClick(ed, Qt::Key_End, Qt::ControlModifier);
+    check();
+    QCOMPARE(ed->selStart(), ed->textLength());
+}
+
+void SequenceEditorTest::contextMenuActsOnTheEditor()
+{
+    ed->setText(u"ACGT");
+    ed->setSelStart(1);
+    ed->setSelLength(2);
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* cutAction = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            texts << a->text().remove(QLatin1Char('&')) +
+                         (a->isEnabled() ? QString() : QStringLiteral("-"));
+            if (a->text() == QStringLiteral("Cu&t"))
+                cutAction = a;
+        }
+        QVERIFY(cutAction);
+        cutAction->trigger();
+        menu->close();
+    });
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5),
+                         ed->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(ed->viewport(), &ev);
+    QCOMPARE(texts, (QStringList{QStringLiteral("Undo-"), QStringLiteral("Cut"),
+                                 QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                 QStringLiteral("Delete"), QStringLiteral("Select All")}));
+    QCOMPARE(ed->text(), u"AT"s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CG"));
+    QVERIFY(ed->canUndo());
+}
+
+void SequenceEditorTest::screenReaderSeesTextAndCaret()
+{
+    ed->setText(u"AC\r\nGT");
+    ed->setSelStart(4);
+    ed->setSelLength(1);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(ed);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 6);
+    QCOMPARE(text->text(0, 6), QStringLiteral("AC\r\nGT"));
+    QCOMPARE(text->cursorPosition(), 5);
+    int a = 0, b = 0;
+    text->selection(0, &a, &b);
+    QCOMPARE(a, 4);
+    QCOMPARE(b, 5);
+    text->setCursorPosition(1);
+    QCOMPARE(ed->selStart(), 1);
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("AC\r\nGT"));
+}
+
+void SequenceEditorTest::selectionShownOnlyWithFocus()
+{
+    ed->setText(u"AAAAAAAAAA");
+    ed->selectAll();
+    const QImage focused = ed->viewport()->grab().toImage();
+    auto* other = new QWidget;
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    QApplication::setActiveWindow(other);
+    other->setFocus();
+    QTRY_VERIFY(!ed->hasFocus());
+    const QImage unfocused = ed->viewport()->grab().toImage();
+    delete other;
+    const QColor highlight = ed->palette().color(QPalette::Highlight);
+    auto hasHighlight = [&](const QImage& img) {
+        for (int x = 0; x < img.width() / 2; ++x)
+            if (img.pixelColor(x, img.height() > 10 ? 8 : img.height() / 2) == highlight)
+                return true;
+        return false;
+    };
+    QVERIFY(hasHighlight(focused));
+    QVERIFY(!hasHighlight(unfocused));
 }
 
 QTEST_MAIN(SequenceEditorTest)
