@@ -89,6 +89,33 @@ char16_t* writeLine(char16_t* o, std::u16string_view row, std::size_t first, std
     return o;
 }
 
+// The same for a translation row, written from the compact translation of `frame`: the
+// aligned text (frame-1 blanks, then two blanks and the letter of each codon) is never built.
+char16_t* writeTranslationLine(char16_t* o, std::u16string_view protein, int frame,
+                               std::size_t first, std::size_t end)
+{
+    const auto f = static_cast<std::size_t>(frame);
+    const std::size_t rowLength = (f - 1) + 3 * protein.size();
+    *o++ = u' ';
+    *o++ = u' ';
+    for (std::size_t k = first; k < end; k += groupUnits) {
+        const std::size_t group = std::min(groupUnits, end - k);
+        const std::size_t have = rowLength > k ? std::min(group, rowLength - k) : 0;
+        std::fill_n(o, have, u' ');
+        // A codon's letter stands at its third base: 0-based positions f+1, f+4, ...
+        std::size_t at = std::max(k, f + 1);
+        at += (3 - (at - (f + 1)) % 3) % 3;
+        for (; at < k + have; at += 3)
+            o[at - k] = protein[(at - f - 1) / 3];
+        o += have;
+        if (group == groupUnits)
+            *o++ = u' ';
+    }
+    *o++ = u'\r';
+    *o++ = u'\n';
+    return o;
+}
+
 } // namespace
 
 ViewGeometry viewGeometry(std::size_t sequenceLength, DisplayView display, int frame)
@@ -133,11 +160,13 @@ std::u16string BuildTranslationText(std::u16string_view dna, DisplayView display
     const ViewGeometry g = viewGeometry(n, display, frame);
     const auto rows = static_cast<std::size_t>(g.rowsPerBlock);
 
+    // Row 1 is the sequence itself; the complement row is laid out from the complement, a
+    // translation row from the frame's compact translation (a third of the aligned size).
     std::array<std::u16string, 4> derived;
     std::array<std::u16string_view, 4> rowText{dna};
     for (std::size_t r = 1; r < rows; ++r) {
         const int rowFrame = frameOfRow(display, frame, static_cast<int>(r));
-        derived[r] = rowFrame == 0 ? Complement(dna) : TranslateFrame(dna, rowFrame, true);
+        derived[r] = rowFrame == 0 ? Complement(dna) : TranslateFrame(dna, rowFrame, false);
         rowText[r] = derived[r];
     }
 
@@ -162,7 +191,8 @@ std::u16string BuildTranslationText(std::u16string_view dna, DisplayView display
                 // The codon whose letter can stand first on the line.
                 o = writeLabel(o, pos / 3 + ((pos == 1 || rowFrame == 1) ? 1 : 0), g.labelWidth);
             }
-            o = writeLine(o, rowText[r], first, end);
+            o = rowFrame == 0 ? writeLine(o, rowText[r], first, end)
+                              : writeTranslationLine(o, rowText[r], rowFrame, first, end);
         }
         if (rows > 1 && end < n) {
             *o++ = u'\r';

@@ -182,12 +182,12 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-40s %12s %14s %14s %9s\n", "function", "units", "units/s",
+        std::printf("\n%-56s %12s %14s %14s %9s\n", "function", "units", "units/s",
                     "memcpy units/s", "ratio");
         for (const Row& row : rows_) {
             const auto it = memcpyRates_.find(row.units);
             const double baseline = it == memcpyRates_.end() ? 0 : it->second;
-            std::printf("%-40s %12.0f %14.4g %14.4g %9.3f\n", row.name.c_str(), row.units, row.rate,
+            std::printf("%-56s %12.0f %14.4g %14.4g %9.3f\n", row.name.c_str(), row.units, row.rate,
                         baseline, baseline > 0 ? row.rate / baseline : 0.0);
         }
         std::printf("(target: ratio >= 0.1)\n");
