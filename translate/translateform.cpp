@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -29,8 +30,19 @@ constexpr int kMemoTop = 112;
 constexpr int kMemoRightMargin = 6;
 constexpr int kMemoBottomMargin = 8;
 
-QFont fontByName(const QString& family, int pixelSize, QFont::StyleHint hint)
+// A font by family and pixel size: the first of `families` that is installed, or else the last,
+// which the system's font configuration resolves (Arial is Liberation Sans on most Linux
+// systems, close to MS Sans Serif in width). Listing them all as QFont families would not do:
+// a missing first family is replaced by the system's default face before the others are tried.
+QFont fontByName(const QStringList& families, int pixelSize, QFont::StyleHint hint)
 {
+    QString family = families.back();
+    for (const QString& candidate : families) {
+        if (QFontDatabase::hasFamily(candidate)) {
+            family = candidate;
+            break;
+        }
+    }
     QFont font(family);
     font.setPixelSize(pixelSize);
     font.setStyleHint(hint);
@@ -44,7 +56,9 @@ TranslateForm::TranslateForm(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Translation"));
     setWindowIcon(windowIcon());
-    setFont(fontByName(QStringLiteral("MS Sans Serif"), 11, QFont::SansSerif));
+    setFont(fontByName({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                        QStringLiteral("Arial")},
+                       11, QFont::SansSerif));
     resize(628, 556);
     setMinimumSize(548, 250);
     createControls();
@@ -121,7 +135,7 @@ void TranslateForm::createControls()
 
     mlTranslate = new SequenceEditor(this);
     mlTranslate->setObjectName(QStringLiteral("mlTranslate"));
-    mlTranslate->setFont(fontByName(QStringLiteral("Courier New"), 13, QFont::TypeWriter));
+    mlTranslate->setFont(fontByName({QStringLiteral("Courier New")}, 13, QFont::TypeWriter));
     mlTranslate->setShortcutMode(SequenceEditor::ShortcutMode::Standalone);
     mlTranslate->setEnterInsertsLineBreak(false); // Enter presses Close
     mlTranslate->setReadOnly(true);
