@@ -1300,7 +1300,7 @@ QVariant SequenceEditor::inputMethodQuery(Qt::InputMethodQuery query) const
         return static_cast<int>(std::clamp(d->anchor, r.start, r.end) - r.start);
     }
     case Qt::ImCurrentSelection:
-        return toQString(selText().substr(0, 4096));
+        return textRange(selStart(), std::min<std::ptrdiff_t>(selLength(), 4096));
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }

@@ -9,7 +9,9 @@
 // milliseconds: set the text and paint; type one character at the start, the middle and the end
 // and repaint (median); Ctrl+End and paint; select all and read the selected text. Memory is the
 // growth of the resident set while the editor holds the text, in bytes per code unit beyond the
-// two of the UTF-16 text itself, after painting and at the peak of the whole run.
+// two of the UTF-16 text itself: after painting (mem), at the peak before the select-all read
+// (memEdit, which holds the editor's own work) and at the peak of the whole run (memPeak, which
+// also holds the copy the read hands out).
 
 #include "controls/sequenceeditor.h"
 
@@ -86,7 +88,7 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& tex
 
 struct Result {
     double setPaint = 0, typeStart = 0, typeMid = 0, typeEnd = 0, ctrlEnd = 0, selectRead = 0;
-    double memAfter = 0, memPeak = 0, memcpyMs = 0;
+    double memAfter = 0, memEdit = 0, memPeak = 0, memcpyMs = 0;
 };
 
 // Both editors behind one small face.
@@ -203,6 +205,8 @@ Result runCase(const QString& kind, std::size_t n, bool lines60)
     s->paintTarget()->repaint();
     r.ctrlEnd = msSince(t0);
 
+    r.memEdit =
+        (static_cast<double>(statusKb("VmHWM:") - baseKb) * 1024.0) / static_cast<double>(n) - 2.0;
     t0 = Clock::now();
     const std::size_t got = s->selectAllAndRead();
     r.selectRead = msSince(t0);
@@ -223,8 +227,8 @@ int main(int argc, char** argv)
         const Result r =
             runCase(QString::fromLatin1(argv[2]), static_cast<std::size_t>(std::stoll(argv[3])),
                     std::strcmp(argv[4], "60") == 0);
-        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.setPaint, r.typeStart,
-                    r.typeMid, r.typeEnd, r.ctrlEnd, r.selectRead, r.memAfter, r.memPeak,
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.setPaint, r.typeStart,
+                    r.typeMid, r.typeEnd, r.ctrlEnd, r.selectRead, r.memAfter, r.memEdit, r.memPeak,
                     r.memcpyMs);
         return 0;
     }
@@ -262,15 +266,17 @@ int main(int argc, char** argv)
                          QString::fromLatin1(shape)});
                 p.waitForFinished(-1);
                 const QByteArray out = p.readAllStandardOutput().trimmed();
-                double v[9] = {};
-                if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0],
-                                &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]) != 9) {
+                double v[10] = {};
+                if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0],
+                                &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
+                                &v[9]) != 10) {
                     std::printf("%-6s %-9zu %-5s failed\n", kind, n, shape);
                     continue;
                 }
-                std::printf("%-6s %-9zu %-5s %10.2f %9.3f %9.3f %9.3f %9.3f %9.2f %8.2f %8.2f "
-                            "%8.2f\n",
-                            kind, n, shape, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+                std::printf("%-6s %-9zu %-5s %10.2f %9.3f %9.3f %9.3f %9.3f %9.2f %7.2f %7.2f "
+                            "%7.2f %7.2f\n",
+                            kind, n, shape, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
+                            v[9]);
                 std::fflush(stdout);
             }
         }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,6 +73,9 @@ private slots:
     void contextMenuActsOnTheEditor();
     void screenReaderSeesTextAndCaret();
     void selectionShownOnlyWithFocus();
+    void pageKeysMoveByAPage();
+    void inputMethodCommitTypes();
+    void proportionalFontRowsFitTheWidth();
 
 private:
     SequenceEditor* ed = nullptr;
@@ -781,6 +785,73 @@ void SequenceEditorTest::selectionShownOnlyWithFocus()
     };
     QVERIFY(hasHighlight(focused));
     QVERIFY(!hasHighlight(unfocused));
+}
+
+void SequenceEditorTest::pageKeysMoveByAPage()
+{
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"ACGTACGT\r\n"; // 10 units a line
+    ed->setText(text);
+    const auto page = static_cast<std::ptrdiff_t>(ed->visibleRowStarts().size());
+    QVERIFY(page > 3);
+    ed->setSelStart(2);
+    QTest::keyClick(ed, Qt::Key_PageDown);
+    QCOMPARE(ed->selStart(), page * 10 + 2);
+    QCOMPARE(ed->firstVisibleOffset(), page * 10);
+    QTest::keyClick(ed, Qt::Key_PageDown, Qt::ShiftModifier);
+    QCOMPARE(ed->selStart(), page * 10 + 2);
+    QCOMPARE(ed->selLength(), page * 10);
+    QTest::keyClick(ed, Qt::Key_PageUp);
+    QTest::keyClick(ed, Qt::Key_PageUp);
+    QCOMPARE(ed->selStart(), 2);
+    QCOMPARE(ed->firstVisibleOffset(), 0);
+    QTest::keyClick(ed, Qt::Key_PageUp); // at the top: to the start
+    QCOMPARE(ed->selStart(), 0);
+}
+
+void SequenceEditorTest::inputMethodCommitTypes()
+{
+    ed->setText(u"AC");
+    ed->setSelStart(1);
+    ed->setSelLength(1);
+    QInputMethodEvent ev(QString(), {});
+    ev.setCommitString(QStringLiteral("\u00e9\u4e2d"));
+    QApplication::sendEvent(ed, &ev);
+    QCOMPARE(ed->text(), u"A\u00e9\u4e2d"s);
+    QCOMPARE(ed->selStart(), 3);
+    QVERIFY(static_cast<QWidget*>(ed)->inputMethodQuery(Qt::ImEnabled).toBool());
+    QVERIFY(static_cast<QWidget*>(ed)->inputMethodQuery(Qt::ImCursorRectangle).toRectF().isValid());
+    ed->undo();
+    QCOMPARE(ed->text(), u"AC"s);
+}
+
+void SequenceEditorTest::proportionalFontRowsFitTheWidth()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    f.setStyleHint(QFont::SansSerif);
+    ed->setFont(f);
+    std::u16string text;
+    std::mt19937 rng(11);
+    const char16_t letters[] = u"iWmlAC .";
+    for (int i = 0; i < 3000; ++i)
+        text += letters[rng() % 8];
+    ed->setText(text);
+    const int right = ed->viewport()->width();
+    const auto rows = ed->visibleRowStarts();
+    QVERIFY(rows.size() > 3);
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        QVERIFY(rows[r + 1] > rows[r]);
+        // The last unit that is not a hanging blank ends inside the view.
+        std::ptrdiff_t last = rows[r + 1] - 1;
+        while (last > rows[r] && text[static_cast<std::size_t>(last)] == u' ')
+            --last;
+        const QRect cell = ed->unitRect(last);
+        QVERIFY(cell.isValid());
+        QVERIFY2(cell.right() < right, qPrintable(QString::number(r)));
+    }
+    QCOMPARE(ed->text(), text);
 }
 
 QTEST_MAIN(SequenceEditorTest)
