@@ -47,7 +47,11 @@ constexpr int buttonHeight = 25;
 
 QFont formFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // MS Sans Serif where it exists; elsewhere a face of Arial's metrics keeps the captions
+    // within their buttons, which a wider fallback face would not.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
