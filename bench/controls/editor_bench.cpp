@@ -3,6 +3,7 @@
 //   bench_editor                 all cases, one child process per case, prints the table
 //   bench_editor --quick         1 million code units only
 //   bench_editor --plain-max N   QPlainTextEdit only up to N code units (it is slow)
+//   bench_editor --repeat N      run each case of ours N times, print the medians
 //   bench_editor --case KIND N SHAPE   one case (KIND ours|plain, SHAPE line|60), one result row
 //
 // Every case runs in its own process so that its peak memory is its own. Times are wall-clock
@@ -236,43 +237,58 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::vector<std::size_t> sizes{1'000'000, 10'000'000};
     std::size_t plainMax = SIZE_MAX;
+    int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             sizes = {1'000'000};
         else if (std::strcmp(argv[i], "--plain-max") == 0 && i + 1 < argc)
             plainMax = static_cast<std::size_t>(std::stoll(argv[++i]));
+        else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
     }
 
     std::printf(
         "SequenceEditor vs QPlainTextEdit (wrap anywhere), 565x341 px, Courier New 13 px\n");
     std::printf("times in ms (typing: median); memory in bytes per code unit beyond the 2 of the "
                 "text\n\n");
-    std::printf("%-6s %-9s %-5s %10s %9s %9s %9s %9s %9s %8s %8s %8s\n", "editor", "units", "shape",
-                "set+paint", "type@0", "type@mid", "type@end", "Ctrl+End", "selRead", "mem",
-                "memPeak", "memcpy");
+    std::printf("%-6s %-9s %-5s %10s %9s %9s %9s %9s %9s %7s %7s %7s %7s\n", "editor", "units",
+                "shape", "set+paint", "type@0", "type@mid", "type@end", "Ctrl+End", "selRead",
+                "mem", "memEdit", "memPeak", "memcpy");
     for (std::size_t n : sizes) {
         for (const char* shape : {"line", "60"}) {
             for (const char* kind : {"ours", "plain"}) {
                 if (std::strcmp(kind, "plain") == 0 && n > plainMax)
                     continue;
-                QProcess p;
-                p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-                    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-                p.setProcessEnvironment(env);
-                p.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--case"), QString::fromLatin1(kind), QString::number(n),
-                         QString::fromLatin1(shape)});
-                p.waitForFinished(-1);
-                const QByteArray out = p.readAllStandardOutput().trimmed();
-                double v[10] = {};
-                if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0],
-                                &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                                &v[9]) != 10) {
+                // Each column is the median over the runs (QPlainTextEdit runs once: it is slow).
+                const int runs = std::strcmp(kind, "ours") == 0 ? repeat : 1;
+                std::vector<std::vector<double>> cols(10);
+                for (int run = 0; run < runs; ++run) {
+                    QProcess p;
+                    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+                        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+                    p.setProcessEnvironment(env);
+                    p.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--case"), QString::fromLatin1(kind),
+                             QString::number(n), QString::fromLatin1(shape)});
+                    p.waitForFinished(-1);
+                    const QByteArray out = p.readAllStandardOutput().trimmed();
+                    double w[10] = {};
+                    if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                                    &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &w[8],
+                                    &w[9]) != 10)
+                        continue;
+                    for (int c = 0; c < 10; ++c)
+                        cols[static_cast<std::size_t>(c)].push_back(w[c]);
+                }
+                if (cols[0].empty()) {
                     std::printf("%-6s %-9zu %-5s failed\n", kind, n, shape);
                     continue;
                 }
+                double v[10];
+                for (int c = 0; c < 10; ++c)
+                    v[c] = median(cols[static_cast<std::size_t>(c)]);
                 std::printf("%-6s %-9zu %-5s %10.2f %9.3f %9.3f %9.3f %9.3f %9.2f %7.2f %7.2f "
                             "%7.2f %7.2f\n",
                             kind, n, shape, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
