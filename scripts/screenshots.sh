@@ -55,8 +55,10 @@ wait_for_window() {
 }
 
 shoot() {
-  import -window "$1" "$out/$2"
-  log "wrote $out/$2 ($(size_of "$1"))"
+  local size
+  size=$(size_of "$1")
+  import -window "$1" "$out/$2" || { log "could not photograph the window for $2"; exit 1; }
+  log "wrote $out/$2 ($size)"
 }
 
 # A made-up sequence with a FASTA header: 720 bases, 60 to a line.
@@ -78,7 +80,7 @@ trap cleanup EXIT
 
 splash=$(wait_for_window Helixor 5) || { log "the splash screen did not appear"; exit 1; }
 [ "$(size_of "$splash")" = "201x384" ] || log "note: the first window is $(size_of "$splash"), not the splash screen's 201x384"
-sleep 0.8
+sleep 0.4
 shoot "$splash" splash.png
 
 main=$(wait_for_window Helixor 10 201x384) || { log "the main window did not appear"; exit 1; }
@@ -109,6 +111,9 @@ fi
 read -r width height < <(size_of "$main" | tr x ' ')
 xdotool mousemove --window "$main" 410 $((height - 53)) click 1
 if translation=$(wait_for_window Translation 5); then
+  sleep 0.5
+  # The Translation view: the second column, first row of the Display group at 40, 8, 289 x 65.
+  xdotool mousemove --window "$translation" 200 38 click 1
   sleep 0.8
   shoot "$translation" translation.png
   xdotool key Escape
