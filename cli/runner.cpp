@@ -7,6 +7,10 @@
 #include "sequence/transforms.h"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <utility>
 
@@ -51,6 +55,37 @@ void add(PrimerStats& sum, const PrimerStats& part)
     sum.t += part.t;
     sum.gc += part.gc;
     sum.tm += part.tm; // whole numbers of degrees: the sum is exact
+}
+
+// The first index from `i` on where a hit of `p` can start: its first unit matches and, when
+// the pattern is longer, so does its second. The last unit of the text is checked against the
+// first unit only, since the text may go on in the next piece.
+std::size_t nextCandidate(const char16_t* t, std::size_t i, std::size_t n, const std::u16string& p)
+{
+    const char16_t first = p[0];
+    const bool pair = p.size() > 1;
+    const char16_t second = pair ? p[1] : u'\0';
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(static_cast<short>(first));
+    const __m128i b = _mm_set1_epi16(static_cast<short>(second));
+    while (i + 9 <= n) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        __m128i hit = _mm_cmpeq_epi16(here, a);
+        if (pair) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+            hit = _mm_and_si128(hit, _mm_cmpeq_epi16(next, b));
+        }
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)) / 2);
+        i += 8;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (t[i] == first && (!pair || i + 1 == n || t[i + 1] == second))
+            return i;
+    }
+    return n;
 }
 
 } // namespace
@@ -242,18 +277,26 @@ void Runner::search(const Record& record, std::u16string_view piece, std::size_t
     const char16_t* t = haystack.data();
     const std::size_t n = haystack.size();
     std::size_t k = matched_;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (k == 0) {
+            // Nothing matched: go straight to the next place where a hit can start.
+            i = nextCandidate(t, i, n, p);
+            if (i == n)
+                break;
+        }
         const char16_t u = t[i];
         while (k > 0 && u != p[k])
             k = border_[k - 1];
         if (u == p[k])
             ++k;
+        ++i;
         if (k == m) {
             out_.number(findRecord_);
             out_.bytes("\t");
             out_.bytes(record.header);
             out_.bytes("\t");
-            out_.number(static_cast<unsigned long long>(offset + i + 1 - m));
+            out_.number(static_cast<unsigned long long>(offset + i - m));
             out_.bytes("\t");
             out_.number(static_cast<unsigned long long>(m));
             out_.lineBreak();

@@ -214,6 +214,11 @@ struct KeepBreakCase {
     BodyFunction f;
 };
 
+void PrintTo(const KeepBreakCase& c, std::ostream* os)
+{
+    *os << c.command;
+}
+
 std::string expectKeepBreaks(const std::string& file, BodyFunction f)
 {
     std::string expected;
@@ -604,17 +609,19 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
     cases.push_back({{"primer"}, primer});
     // Hits by a plain search of the lower-cased text (Find Next itself is matched on the small
     // fixtures: here it would take a pass over the whole text for every hit).
-    std::string hits;
-    const std::u16string pattern = u"tt\r\naca";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::u16string lowered = helixor::lowerCase(records[i].text);
-        for (std::size_t at = lowered.find(pattern); at != std::u16string::npos;
-             at = lowered.find(pattern, at + 1))
-            hits += std::to_string(i + 1) + "\t" + records[i].header + "\t" + std::to_string(at) +
-                    "\t7\n";
+    // With "T" and the line break, the hits at the ends of pieces start on their last unit.
+    for (const std::u16string pattern : {std::u16string(u"tt\r\naca"), std::u16string(u"t\r\na")}) {
+        std::string hits;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const std::u16string lowered = helixor::lowerCase(records[i].text);
+            for (std::size_t at = lowered.find(pattern); at != std::u16string::npos;
+                 at = lowered.find(pattern, at + 1))
+                hits += std::to_string(i + 1) + "\t" + records[i].header + "\t" +
+                        std::to_string(at) + "\t" + std::to_string(pattern.size()) + "\n";
+        }
+        ASSERT_GT(hits.size(), 40000u);
+        cases.push_back({{"find", toUtf8(helixor::upperCase(pattern))}, hits});
     }
-    ASSERT_GT(hits.size(), 40000u);
-    cases.push_back({{"find", "TT\r\nACA"}, hits});
 
     for (const auto& [args, expected] : cases) {
         std::vector<std::string> withFile = args;
