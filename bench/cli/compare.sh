@@ -3,7 +3,8 @@
 # 60-column lines, and 100,000 records of 500 bases. Prints, for each pair, the median wall time
 # of several runs, the peak memory (GNU time) and the ratio of the other tool's time to ours.
 #
-#   bash bench/cli/compare.sh            (RUNS=5 by default; BUILD=build-cli-release)
+#   bash bench/cli/compare.sh            (RUNS=5 by default; BUILD=build-cli-release;
+#                                         ONLY=regex picks tasks, e.g. ONLY='revcomp|find')
 #
 # The reference tools are installed from Debian when missing, for this comparison only; a tool
 # that cannot be installed is shown as missing and the table goes on.
@@ -57,61 +58,66 @@ if [ ! -s "$MANY" ]; then
         awk '{ print ">read" NR " random"; for (i = 1; i <= 500; i += 60) print substr($0, i, 60) }' >"$MANY"
 fi
 
-# run_one NAME CMD...: runs CMD (a shell text, output into a file) RUNS times; prints
-# "median_seconds peak_kilobytes", or "missing".
+# measure CMD: runs CMD (a shell text, output into a file) RUNS times; prints
+# "median_wall_seconds peak_kilobytes median_cpu_seconds", or "failed".
 measure() {
-    local cmd=$1 times=() peak=0 i
+    local cmd=$1 times=() cpus=() peak=0 i
     for ((i = 0; i < RUNS; i++)); do
         if ! /usr/bin/time -v -o "$WORK/time.txt" bash -c "$cmd" >/dev/null 2>"$WORK/err.txt"; then
             echo "failed"
             return
         fi
-        local wall rss
+        local wall rss cpu
         wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0;
             for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s }' "$WORK/time.txt")
         rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
+        cpu=$(awk -F': ' '/User time|System time/ { s += $2 } END { print s }' "$WORK/time.txt")
         times+=("$wall")
+        cpus+=("$cpu")
         [ "$rss" -gt "$peak" ] && peak=$rss
     done
-    local median
+    local median mcpu
     median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-    echo "$median $peak"
+    mcpu=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    echo "$median $peak $mcpu"
 }
 
 have() { command -v "$1" >/dev/null; }
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 
-printf '%-34s %-10s %-44s %9s %9s %9s\n' "task" "input" "tool" "median s" "peak MB" "ratio"
+printf '%-30s %-10s %-30s %9s %9s %9s %9s\n' "task" "input" "tool" "median s" "ratio" "cpu s" "peak MB"
 rows=0
 # row TASK INPUT-LABEL INPUT OURS-COMMAND then pairs of LABEL COMMAND for the others.
 row() {
     local task=$1 label=$2 input=$3 ours=$4
     shift 4
+    [[ $task =~ ${ONLY:-.} ]] || return 0
     local mine
     mine=$(measure "$ours")
-    local our_t our_m
-    read -r our_t our_m <<<"$mine"
+    local our_t our_m our_c
+    read -r our_t our_m our_c <<<"$mine"
     local insize
     insize=$(stat -c %s "$input")
-    printf '%-34s %-10s %-44s %9s %9s %9s   (%s bytes of memory per input byte)\n' "$task" "$label" \
-        "helixor-cli" "$our_t" "$(calc "$our_m / 1024")" "1.00" "$(calc "$our_m * 1024 / $insize")"
+    printf '%-30s %-10s %-30s %9s %9s %9s %9s   (%s bytes per input byte)\n' "$task" "$label" \
+        "helixor-cli" "$our_t" "1.00" "$our_c" "$(calc "$our_m / 1024")" \
+        "$(calc "$our_m * 1024 / $insize")"
     while [ $# -ge 2 ]; do
         local name=$1 cmd=$2 tool
         shift 2
         tool=${cmd%% *}
         if ! have "$tool"; then
-            printf '%-34s %-10s %-44s %9s\n' "" "" "$name" "missing"
+            printf '%-30s %-10s %-30s %9s\n' "" "" "$name" "missing"
             continue
         fi
-        local theirs t m
+        local theirs t m c
         theirs=$(measure "$cmd")
         if [ "$theirs" = failed ]; then
-            printf '%-34s %-10s %-44s %9s\n' "" "" "$name" "failed"
+            printf '%-30s %-10s %-30s %9s\n' "" "" "$name" "failed"
             continue
         fi
-        read -r t m <<<"$theirs"
-        printf '%-34s %-10s %-44s %9s %9s %9s\n' "" "" "$name" "$t" "$(calc "$m / 1024")" \
-            "$(calc "$t / ($our_t > 0 ? $our_t : 0.005)")"
+        read -r t m c <<<"$theirs"
+        printf '%-30s %-10s %-30s %9s %9s %9s %9s\n' "" "" "$name" "$t" \
+            "$(calc "$t / ($our_t > 0 ? $our_t : 0.005)")" "$c" "$(calc "$m / 1024")"
     done
 }
 
@@ -144,3 +150,4 @@ done
 rm -f "$O/h" "$O/r"
 echo
 echo "ratio: the other tool's median wall time divided by helixor-cli's (above 1: helixor-cli is faster)."
+echo "cpu s: median user + system time, a steadier figure than wall time on a busy machine."
