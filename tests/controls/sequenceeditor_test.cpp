@@ -74,6 +74,7 @@ private slots:
     void screenReaderSeesTextAndCaret();
     void selectionShownOnlyWithFocus();
     void pageKeysMoveByAPage();
+    void randomEditsKeepRowsRight();
     void inputMethodCommitTypes();
     void proportionalFontRowsFitTheWidth();
 
@@ -785,6 +786,54 @@ void SequenceEditorTest::selectionShownOnlyWithFocus()
     };
     QVERIFY(hasHighlight(focused));
     QVERIFY(!hasHighlight(unfocused));
+}
+
+void SequenceEditorTest::randomEditsKeepRowsRight()
+{
+    ed->setText(dna(1000));
+    const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
+    // Every row start of the text: lines by the break rule, each wrapped by referenceRows.
+    auto modelRows = [&](const std::u16string& t) {
+        std::vector<std::ptrdiff_t> rows;
+        std::size_t start = 0;
+        for (std::size_t i = 0;; ++i) {
+            const bool end = i == t.size();
+            if (end || t[i] == u'\n' || t[i] == u'\r') {
+                for (std::ptrdiff_t r : referenceRows(t.substr(start, i - start), cols))
+                    rows.push_back(static_cast<std::ptrdiff_t>(start) + r);
+                if (end)
+                    break;
+                if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')
+                    ++i;
+                start = i + 1;
+            }
+        }
+        return rows;
+    };
+    std::mt19937 rng(5);
+    std::u16string model = dna(3000);
+    ed->setText(model);
+    const char16_t alphabet[] = {u'A', u'C', u'\r', u'\n', u' ', u'G', u'T', u'T'};
+    for (int step = 0; step < 400; ++step) {
+        const auto n = static_cast<std::ptrdiff_t>(model.size());
+        const auto pos = static_cast<std::ptrdiff_t>(rng() % static_cast<unsigned long>(n + 1));
+        const std::ptrdiff_t len =
+            std::min<std::ptrdiff_t>(n - pos, static_cast<std::ptrdiff_t>(rng() % 6));
+        std::u16string ins;
+        for (auto k = rng() % 6; k > 0; --k)
+            ins += alphabet[rng() % 8];
+        ed->setSelStart(pos);
+        ed->setSelLength(len);
+        ed->replaceSelection(ins);
+        model.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(len), ins);
+        const std::vector<std::ptrdiff_t> ref = modelRows(model);
+        const std::vector<std::ptrdiff_t> seen = ed->visibleRowStarts();
+        auto it = std::lower_bound(ref.begin(), ref.end(), seen.front());
+        for (std::ptrdiff_t row : seen) {
+            QVERIFY2(it != ref.end() && row == *it, qPrintable(QString::number(step)));
+            ++it;
+        }
+    }
 }
 
 void SequenceEditorTest::pageKeysMoveByAPage()
