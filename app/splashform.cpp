@@ -60,9 +60,13 @@ protected:
     }
 };
 
+// The same face as the main window's: MS Sans Serif where it exists, elsewhere one of Arial's
+// metrics, so the lines keep the widths they were given.
 QFont formFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
