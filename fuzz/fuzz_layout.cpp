@@ -100,19 +100,25 @@ void checkLaidOut(std::u16string_view dna, DisplayView display, int frame, Input
     if (n == 0)
         return;
 
-    // The geometry: complete blocks are blockStride long, the last block's lines as given.
+    // The geometry: blocks are blockStride apart, but for the last one, which starts where its
+    // geometry says; its lines are as long as given. A translation row can stop before the
+    // end of the block before the last (frame 3 of 60m + 1 bases), never earlier.
     const auto rows = static_cast<std::size_t>(g.rowsPerBlock);
     HX_CHECK(lines.size() % rows == 0);
     const std::size_t blocks = lines.size() / rows;
     HX_CHECK(static_cast<std::ptrdiff_t>(blocks) == g.lastBlock + 1);
     for (std::size_t b = 0; b < blocks; ++b) {
-        HX_CHECK(lines[b * rows].begin == b * static_cast<std::size_t>(g.blockStride));
+        const bool last = b + 1 == blocks;
+        HX_CHECK(lines[b * rows].begin == (last ? static_cast<std::size_t>(g.lastBlockOffset)
+                                                : b * static_cast<std::size_t>(g.blockStride)));
         for (std::size_t r = 0; r < rows; ++r) {
-            const Line& l = lines[b * rows + r];
-            if (b + 1 < blocks)
-                HX_CHECK(static_cast<std::ptrdiff_t>(l.length) == g.lineLength);
+            const auto length = static_cast<std::ptrdiff_t>(lines[b * rows + r].length);
+            if (last)
+                HX_CHECK(length == g.lastBlockLines[r]);
+            else if (b + 2 == blocks && r > 0)
+                HX_CHECK(length <= g.lineLength && length >= g.lineLength - 2);
             else
-                HX_CHECK(static_cast<std::ptrdiff_t>(l.length) == g.lastBlockLines[r]);
+                HX_CHECK(length == g.lineLength);
         }
     }
 
