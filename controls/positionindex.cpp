@@ -5,7 +5,8 @@
 void PositionIndex::reset(std::vector<std::int64_t> positions, std::int64_t textLength)
 {
     data_ = std::move(positions);
-    data_.shrink_to_fit();
+    if (data_.capacity() > data_.size() + data_.size() / 4 + 64)
+        data_.shrink_to_fit();
     gapStart_ = data_.size();
     gapEnd_ = data_.size();
     total_ = textLength;

@@ -96,21 +96,33 @@ void TextStore::assign(std::u16string_view text)
     gapEnd_ = gap;
     size_ = n;
 
-    std::vector<std::int64_t> starts;
-    std::vector<std::int64_t> specials;
+    // Two passes: counting first lets each index be allocated once at its final size, which
+    // matters where every fresh page costs a fault.
     const char16_t* p = text.data();
     const auto un = static_cast<std::size_t>(n);
-    for (auto i = static_cast<std::int64_t>(firstNonPlain(p, 0, un)); i < n;
-         i = static_cast<std::int64_t>(firstNonPlain(p, static_cast<std::size_t>(i) + 1, un))) {
-        const char16_t c = p[i];
-        if (c == u'\n')
-            starts.push_back(i + 1);
-        else if (c == u'\r') {
-            if (i + 1 >= n || p[i + 1] != u'\n')
-                starts.push_back(i + 1);
-        } else
-            specials.push_back(i);
-    }
+    auto scan = [&](auto&& onStart, auto&& onSpecial) {
+        for (auto i = static_cast<std::int64_t>(firstNonPlain(p, 0, un)); i < n;
+             i = static_cast<std::int64_t>(firstNonPlain(p, static_cast<std::size_t>(i) + 1, un))) {
+            const char16_t c = p[i];
+            if (c == u'\n') {
+                onStart(i + 1);
+            } else if (c == u'\r') {
+                if (i + 1 >= n || p[i + 1] != u'\n')
+                    onStart(i + 1);
+            } else {
+                onSpecial(i);
+            }
+        }
+    };
+    std::size_t startCount = 0;
+    std::size_t specialCount = 0;
+    scan([&](std::int64_t) { ++startCount; }, [&](std::int64_t) { ++specialCount; });
+    std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> specials;
+    starts.reserve(startCount);
+    specials.reserve(specialCount);
+    scan([&](std::int64_t s) { starts.push_back(s); },
+         [&](std::int64_t s) { specials.push_back(s); });
     lineStarts_.reset(std::move(starts), n);
     specials_.reset(std::move(specials), n);
 }
