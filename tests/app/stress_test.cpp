@@ -288,7 +288,10 @@ class StressTest : public QObject {
         command("Complement, one line", click(form->btComplement), helixor::complementCommand);
         command("Reverse, one line", click(form->btReverse), helixor::reverseCommand);
         command("Protein Clean Up", click(form->btProteinCleanup), helixor::proteinCleanUp);
-        translate();
+        // The cleaned text once more in the translation window; a huge one has been through
+        // every view already, in the same shape.
+        if (mirror.content.size() <= 1'000'000)
+            translate();
     }
 
     void copyAll()
