@@ -3,6 +3,8 @@
 #include "sequence/editor.h"
 
 #include <QAbstractScrollArea>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <memory>
