@@ -1,5 +1,6 @@
 #include "translate/translateform.h"
 
+#include "app/mainform.h"
 #include "controls/finddialog.h"
 #include "controls/sequenceeditor.h"
 #include "translate/layout.h"
@@ -97,6 +98,7 @@ private slots:
     void windowLayout();
     void opensModalCentredOnOwner();
     void example();
+    void openedFromTheMainWindow();
     void viewsFollowBothGroups_data();
     void viewsFollowBothGroups();
     void enableRules_data();
@@ -114,6 +116,7 @@ private slots:
     void aminoAcidSearch();
     void aminoAcidSearchReadsEdits();
     void proteinDialogOverLaidOutView();
+    void dnaDialogOverAminoAcidView();
     void findDialogsCaptionsAndExclusion();
     void findDialogOpensBesideTheMemo();
 };
@@ -233,6 +236,30 @@ void TranslateFormTest::example()
     fx.choose(2, 1);
     QCOMPARE(fx.text(), QStringLiteral("    1  ATGGCCATTG TA\r\n"
                                        "    1    M  A  I   V\r\n"));
+}
+
+void TranslateFormTest::openedFromTheMainWindow()
+{
+    MainForm main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.mlSequence->setText(u">s1\r\nATGGCCATTGTA");
+
+    QString singleStrand;
+    QString aminoAcids;
+    QTimer::singleShot(0, &main, [&] {
+        auto* form = qobject_cast<TranslateForm*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->parentWidget(), &main);
+        singleStrand = q(form->mlTranslate->text());
+        form->rgDisplayItems->button(3)->click();
+        aminoAcids = q(form->mlTranslate->text());
+        form->btClose->click();
+    });
+    main.btTranslate->click();
+    QCOMPARE(singleStrand, QStringLiteral("    1  ATGGCCATTG TA\r\n"));
+    QCOMPARE(aminoAcids, QStringLiteral(">frame1\r\nMAIV\r\n>frame2\r\nWPL\r\n>frame3\r\nGHC\r\n"));
+    QVERIFY(!main.findChild<TranslateForm*>()); // destroyed when it closed
 }
 
 void TranslateFormTest::viewsFollowBothGroups_data()
@@ -584,6 +611,20 @@ void TranslateFormTest::proteinDialogOverLaidOutView()
     fx.findNext(fx.form->FindDialogProtein, QStringLiteral("iv"));
     QCOMPARE(fx.memo()->selStart(), 11);
     QCOMPARE(fx.memo()->selLength(), 2);
+}
+
+void TranslateFormTest::dnaDialogOverAminoAcidView()
+{
+    // A DNA dialog left open over the amino-acid view searches that view's text.
+    Fixture fx(u"ATGGCCATTGTA");
+    fx.form->btFindDNA->click();
+    fx.choose(3);
+    QVERIFY(fx.form->FindDialogDNA->isOpen());
+    MessageBoxWatcher watcher;
+    fx.findNext(fx.form->FindDialogDNA, QStringLiteral("wpl"));
+    QVERIFY(watcher.boxes.empty());
+    QCOMPARE(fx.memo()->selStart(), 24);
+    QCOMPARE(fx.memo()->selLength(), 3);
 }
 
 void TranslateFormTest::findDialogsCaptionsAndExclusion()
