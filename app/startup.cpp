@@ -89,8 +89,7 @@ int runProgram(const MainWindowFactory& createMainWindow, const TickSource& tick
     try {
         auto splash = std::make_unique<SplashForm>();
         splash->show();
-        // Painted now, not when the event loop first runs: the wait below would otherwise pass
-        // with an empty frame on screen.
+        // Painted at once, so that the picture is on screen before the wait begins.
         splash->repaint();
 
         WaitWithMessages(splashMilliseconds, ticks);
