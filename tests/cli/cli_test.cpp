@@ -610,7 +610,8 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
     // Hits by a plain search of the lower-cased text (Find Next itself is matched on the small
     // fixtures: here it would take a pass over the whole text for every hit).
     // With "T" and the line break, the hits at the ends of pieces start on their last unit.
-    for (const std::u16string pattern : {std::u16string(u"tt\r\naca"), std::u16string(u"t\r\na")}) {
+    for (const std::u16string& pattern :
+         {std::u16string(u"tt\r\naca"), std::u16string(u"t\r\na")}) {
         std::string hits;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const std::u16string lowered = helixor::lowerCase(records[i].text);
