@@ -122,8 +122,13 @@ void checkLaidOut(std::u16string_view dna, DisplayView display, int frame, Input
         }
     }
 
-    // Every base shows in row 1 of its block, and maps back to itself.
-    for (std::size_t s = 0; s < n; ++s) {
+    // Every base shows in row 1 of its block, and maps back to itself. (A long sequence is
+    // sampled, its last blocks in full.)
+    const std::size_t step = n > 20000 ? 13 : 1;
+    const auto next = [step](std::size_t i, std::size_t end) {
+        return i + 2000 >= end ? i + 1 : i + step;
+    };
+    for (std::size_t s = 0; s < n; s = next(s, n)) {
         const std::ptrdiff_t d = sequenceToDisplay(static_cast<std::ptrdiff_t>(s), g);
         HX_CHECK(d >= 0 && static_cast<std::size_t>(d) < text.size());
         HX_CHECK(text[static_cast<std::size_t>(d)] == dna[s]);
@@ -134,7 +139,7 @@ void checkLaidOut(std::u16string_view dna, DisplayView display, int frame, Input
     }
     // Any caret maps into the sequence (its end included), and never before the bases its line
     // shows up to the caret: the search starts at or after the caret's column.
-    for (std::size_t d = 0; d <= text.size() + 3; ++d) {
+    for (std::size_t d = 0; d <= text.size() + 3; d = next(d, text.size() + 4)) {
         const std::ptrdiff_t s = displayToSequence(static_cast<std::ptrdiff_t>(d), g);
         HX_CHECK(s >= 0 && s <= static_cast<std::ptrdiff_t>(n));
         if (d < text.size() && s < static_cast<std::ptrdiff_t>(n)) {

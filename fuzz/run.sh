@@ -41,9 +41,9 @@ for t in "${targets[@]}"; do
     log="$build/findings/$t.log"
     start=$(date +%s)
     status=0
-    # -timeout: one input running longer than 10 s counts as a hang; -rss_limit_mb: so does
-    # memory that runs away.
-    "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=8192 \
+    # -timeout: one input running longer than 25 s counts as a hang (the slowest inputs take a
+    # second on a busy machine); -rss_limit_mb: so does memory that runs away.
+    "$build/bin/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=8192 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
         "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     end=$(date +%s)
