@@ -1,30 +1,29 @@
 #include "controls/positionindex.h"
 
 #include <algorithm>
+#include <cstring>
 
-void PositionIndex::reset(std::vector<std::int64_t> positions, std::int64_t textLength)
+std::int64_t* PositionIndex::prepare(std::size_t count, std::int64_t textLength)
 {
-    data_ = std::move(positions);
-    if (data_.capacity() > data_.size() + data_.size() / 4 + 64)
-        data_.shrink_to_fit();
-    gapStart_ = data_.size();
-    gapEnd_ = data_.size();
+    const std::size_t gap = 64 + count / 8;
+    data_ = HugeArray<std::int64_t>(count + gap);
+    gapStart_ = count;
+    gapEnd_ = count + gap;
     total_ = textLength;
+    return data_.data();
 }
 
 std::size_t PositionIndex::lowerBound(std::int64_t pos) const
 {
+    const std::int64_t* d = data_.data();
     // Both halves are sorted in offset order, so search them one after the other.
-    if (gapStart_ > 0 && data_[gapStart_ - 1] >= pos) {
-        auto it =
-            std::lower_bound(data_.begin(), data_.begin() + static_cast<long>(gapStart_), pos);
-        return static_cast<std::size_t>(it - data_.begin());
-    }
+    if (gapStart_ > 0 && d[gapStart_ - 1] >= pos)
+        return static_cast<std::size_t>(std::lower_bound(d, d + gapStart_, pos) - d);
     // Behind the gap an entry holds total_ - offset, which falls as the offset rises.
     const std::int64_t key = total_ - pos;
-    auto first = data_.begin() + static_cast<long>(gapEnd_);
-    auto it = std::lower_bound(first, data_.end(), key,
-                               [](std::int64_t stored, std::int64_t k) { return stored > k; });
+    const std::int64_t* first = d + gapEnd_;
+    const std::int64_t* it = std::lower_bound(
+        first, d + capacity(), key, [](std::int64_t stored, std::int64_t k) { return stored > k; });
     return gapStart_ + static_cast<std::size_t>(it - first);
 }
 
@@ -44,16 +43,17 @@ void PositionIndex::moveGapTo(std::size_t index)
 
 void PositionIndex::growGap(std::size_t needed)
 {
-    const std::size_t gap = gapEnd_ - gapStart_;
-    if (gap >= needed)
+    if (gapEnd_ - gapStart_ >= needed)
         return;
     const std::size_t count = size();
     const std::size_t newGap = needed + 64 + count / 8;
-    std::vector<std::int64_t> grown(count + newGap);
-    std::copy(data_.begin(), data_.begin() + static_cast<long>(gapStart_), grown.begin());
-    const std::size_t tail = data_.size() - gapEnd_;
-    std::copy(data_.begin() + static_cast<long>(gapEnd_), data_.end(),
-              grown.end() - static_cast<long>(tail));
+    HugeArray<std::int64_t> grown(count + newGap);
+    const std::size_t tail = capacity() - gapEnd_;
+    if (gapStart_ > 0)
+        std::memcpy(grown.data(), data_.data(), gapStart_ * sizeof(std::int64_t));
+    if (tail > 0)
+        std::memcpy(grown.data() + grown.size() - tail, data_.data() + gapEnd_,
+                    tail * sizeof(std::int64_t));
     gapEnd_ = grown.size() - tail;
     data_ = std::move(grown);
 }
@@ -63,7 +63,7 @@ void PositionIndex::replaceRange(std::int64_t pos, std::int64_t oldSpan, std::in
 {
     moveGapTo(lowerBound(pos));
     const std::int64_t last = pos + oldSpan;
-    while (gapEnd_ < data_.size() && total_ - data_[gapEnd_] <= last)
+    while (gapEnd_ < capacity() && total_ - data_[gapEnd_] <= last)
         ++gapEnd_;
     total_ += lengthDelta;
     growGap(fresh.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/hugebuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,9 +15,11 @@
 // entries it replaces plus the distance the gap travels since the last edit.
 class PositionIndex {
 public:
-    void reset(std::vector<std::int64_t> positions, std::int64_t textLength);
+    // Starts afresh with room for `count` entries, which the caller writes in ascending order
+    // to the returned array; a gap for later edits follows them.
+    std::int64_t* prepare(std::size_t count, std::int64_t textLength);
 
-    std::size_t size() const { return gapStart_ + (data_.size() - gapEnd_); }
+    std::size_t size() const { return gapStart_ + (capacity() - gapEnd_); }
     std::int64_t at(std::size_t i) const
     {
         return i < gapStart_ ? data_[i] : total_ - data_[i - gapStart_ + gapEnd_];
@@ -29,13 +33,14 @@ public:
     void replaceRange(std::int64_t pos, std::int64_t oldSpan, std::int64_t lengthDelta,
                       const std::vector<std::int64_t>& fresh);
 
-    std::size_t memoryBytes() const { return data_.capacity() * sizeof(std::int64_t); }
+    std::size_t memoryBytes() const { return data_.memoryBytes(); }
 
 private:
+    std::size_t capacity() const { return data_.size(); }
     void moveGapTo(std::size_t index);
     void growGap(std::size_t needed);
 
-    std::vector<std::int64_t> data_;
+    HugeArray<std::int64_t> data_;
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
     std::int64_t total_ = 0;

@@ -1,14 +1,9 @@
 #include "controls/textstore.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,7 +11,6 @@
 namespace {
 
 constexpr std::int64_t minGap = 4096;
-constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 // Index of the first unit in [from, n) that is not plain printable ASCII, or n. Sequence text
 // is almost all plain, so this is the loop that setText spends its time in.
@@ -46,32 +40,6 @@ std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
 
 } // namespace
 
-// Linux: buffers of 4 MiB and more are 2 MiB aligned and advised as huge pages (transparent
-// huge pages in "madvise" mode then back them). Elsewhere, and for smaller buffers, plain new.
-TextStore::Buffer TextStore::allocate(std::int64_t units)
-{
-    std::size_t bytes = static_cast<std::size_t>(units) * sizeof(char16_t);
-#if defined(__linux__)
-    if (bytes >= 2 * hugePage) {
-        bytes = (bytes + hugePage - 1) / hugePage * hugePage;
-        void* p = std::aligned_alloc(hugePage, bytes);
-        if (!p)
-            throw std::bad_alloc();
-        madvise(p, bytes, MADV_HUGEPAGE);
-        return Buffer(static_cast<char16_t*>(p), Release{bytes});
-    }
-#endif
-    return Buffer(new char16_t[static_cast<std::size_t>(units)], Release{0});
-}
-
-void TextStore::Release::operator()(char16_t* p) const
-{
-    if (bytes > 0)
-        std::free(p);
-    else
-        delete[] p;
-}
-
 TextStore::TextStore()
 {
     assign(std::u16string_view());
@@ -87,11 +55,11 @@ void TextStore::assign(std::u16string_view text)
 {
     const auto n = static_cast<std::int64_t>(text.size());
     const std::int64_t gap = std::max(minGap, n / 64);
-    buf_.reset();
-    buf_ = allocate(n + gap);
+    buf_ = HugeArray<char16_t>();
+    buf_ = HugeArray<char16_t>(static_cast<std::size_t>(n + gap));
     capacity_ = n + gap;
     if (n > 0)
-        std::memcpy(buf_.get() + gap, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
+        std::memcpy(buf_.data() + gap, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
     gapStart_ = 0;
     gapEnd_ = gap;
     size_ = n;
@@ -117,14 +85,9 @@ void TextStore::assign(std::u16string_view text)
     std::size_t startCount = 0;
     std::size_t specialCount = 0;
     scan([&](std::int64_t) { ++startCount; }, [&](std::int64_t) { ++specialCount; });
-    std::vector<std::int64_t> starts;
-    std::vector<std::int64_t> specials;
-    starts.reserve(startCount);
-    specials.reserve(specialCount);
-    scan([&](std::int64_t s) { starts.push_back(s); },
-         [&](std::int64_t s) { specials.push_back(s); });
-    lineStarts_.reset(std::move(starts), n);
-    specials_.reset(std::move(specials), n);
+    std::int64_t* starts = lineStarts_.prepare(startCount, n);
+    std::int64_t* specials = specials_.prepare(specialCount, n);
+    scan([&](std::int64_t s) { *starts++ = s; }, [&](std::int64_t s) { *specials++ = s; });
 }
 
 void TextStore::moveGap(std::int64_t pos)
@@ -132,11 +95,11 @@ void TextStore::moveGap(std::int64_t pos)
     const std::int64_t gap = gapEnd_ - gapStart_;
     if (pos < gapStart_) {
         const std::int64_t count = gapStart_ - pos;
-        std::memmove(buf_.get() + pos + gap, buf_.get() + pos,
+        std::memmove(buf_.data() + pos + gap, buf_.data() + pos,
                      static_cast<std::size_t>(count) * sizeof(char16_t));
     } else if (pos > gapStart_) {
         const std::int64_t count = pos - gapStart_;
-        std::memmove(buf_.get() + gapStart_, buf_.get() + gapEnd_,
+        std::memmove(buf_.data() + gapStart_, buf_.data() + gapEnd_,
                      static_cast<std::size_t>(count) * sizeof(char16_t));
     }
     gapStart_ = pos;
@@ -149,10 +112,10 @@ void TextStore::ensureGap(std::int64_t needed)
         return;
     const std::int64_t gap = needed + std::max(minGap, size_ / 32);
     const std::int64_t cap = size_ + gap;
-    Buffer grown = allocate(cap);
-    std::memcpy(grown.get(), buf_.get(), static_cast<std::size_t>(gapStart_) * sizeof(char16_t));
+    HugeArray<char16_t> grown(static_cast<std::size_t>(cap));
+    std::memcpy(grown.data(), buf_.data(), static_cast<std::size_t>(gapStart_) * sizeof(char16_t));
     const std::int64_t tail = capacity_ - gapEnd_;
-    std::memcpy(grown.get() + cap - tail, buf_.get() + gapEnd_,
+    std::memcpy(grown.data() + cap - tail, buf_.data() + gapEnd_,
                 static_cast<std::size_t>(tail) * sizeof(char16_t));
     buf_ = std::move(grown);
     capacity_ = cap;
@@ -177,7 +140,7 @@ void TextStore::replace(std::int64_t pos, std::int64_t removeLength, std::u16str
     size_ -= removeLength;
     ensureGap(n);
     if (n > 0)
-        std::memcpy(buf_.get() + gapStart_, insert.data(),
+        std::memcpy(buf_.data() + gapStart_, insert.data(),
                     static_cast<std::size_t>(n) * sizeof(char16_t));
     gapStart_ += n;
     size_ += n;
@@ -220,13 +183,13 @@ void TextStore::copyOut(std::int64_t pos, std::int64_t length, char16_t* out) co
     const std::int64_t end = pos + length;
     if (pos < gapStart_) {
         const std::int64_t first = std::min(end, gapStart_) - pos;
-        std::memcpy(out, buf_.get() + pos, static_cast<std::size_t>(first) * sizeof(char16_t));
+        std::memcpy(out, buf_.data() + pos, static_cast<std::size_t>(first) * sizeof(char16_t));
         out += first;
         pos += first;
     }
     if (pos < end) {
         const std::int64_t gap = gapEnd_ - gapStart_;
-        std::memcpy(out, buf_.get() + pos + gap,
+        std::memcpy(out, buf_.data() + pos + gap,
                     static_cast<std::size_t>(end - pos) * sizeof(char16_t));
     }
 }
@@ -245,8 +208,8 @@ bool TextStore::equals(std::u16string_view text) const
     if (size_ == 0)
         return true;
     const std::size_t first = static_cast<std::size_t>(gapStart_);
-    if (std::memcmp(buf_.get(), text.data(), first * sizeof(char16_t)) != 0)
+    if (std::memcmp(buf_.data(), text.data(), first * sizeof(char16_t)) != 0)
         return false;
-    return std::memcmp(buf_.get() + gapEnd_, text.data() + first,
+    return std::memcmp(buf_.data() + gapEnd_, text.data() + first,
                        (text.size() - first) * sizeof(char16_t)) == 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/hugebuffer.h"
 #include "controls/positionindex.h"
 
 #include <cstdint>
@@ -65,17 +66,7 @@ private:
     void ensureGap(std::int64_t needed);
     bool startsLineAt(std::int64_t s) const;
 
-    // Large buffers are asked for in huge pages where the system offers them: on a machine
-    // where each 4 KiB page costs a fault, a genome's worth of first touches otherwise costs
-    // more than everything else setText does.
-    struct Release {
-        std::size_t bytes;
-        void operator()(char16_t* p) const;
-    };
-    using Buffer = std::unique_ptr<char16_t[], Release>;
-    static Buffer allocate(std::int64_t units);
-
-    Buffer buf_;
+    HugeArray<char16_t> buf_;
     std::int64_t capacity_ = 0;
     std::int64_t gapStart_ = 0;
     std::int64_t gapEnd_ = 0;
