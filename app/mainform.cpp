@@ -12,6 +12,7 @@
 #include "translate/translateform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
@@ -107,7 +108,12 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
         move(outer.topLeft());
     }
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now != menuBar() && now->window() == this)
+            lastFocus_ = now;
+    });
     mlSequence->setFocus(Qt::OtherFocusReason);
+    lastFocus_ = mlSequence;
     mEditClick();
     FormCreate(arguments);
 }
@@ -365,7 +371,12 @@ bool MainForm::isEditShortcut(const QKeyEvent* key) const
 
 SequenceEditor* MainForm::focusedEditor() const
 {
-    return qobject_cast<SequenceEditor*>(focusWidget());
+    // A menu opened from the keyboard takes the focus into the menu bar for a while; the
+    // control that had it before is the one its entries work on.
+    QWidget* focused = focusWidget();
+    if (focused == menuBar())
+        focused = lastFocus_;
+    return qobject_cast<SequenceEditor*>(focused);
 }
 
 void MainForm::updateEditActions()

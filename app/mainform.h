@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 class FindDialog;
@@ -110,4 +111,5 @@ private:
     bool isEditShortcut(const QKeyEvent* key) const;
 
     helixor::FindState findState_;
+    QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
 };

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
@@ -390,6 +392,30 @@ private slots:
         press(Qt::Key_V);
         press(Qt::Key_X);
         QCOMPARE(text(), QStringLiteral("AACCGG"));
+    }
+
+    // Opening a menu from the keyboard takes the focus into the menu bar while the menu is
+    // open; its entries still follow the editor.
+    void editMenuFromTheKeyboard()
+    {
+        setText(QStringLiteral("ACGT"));
+        select(1, 2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("TT"));
+        // With the Windows style's Alt navigation, which takes the focus into the menu bar.
+        std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+        QVERIFY(windows != nullptr);
+        form->menuBar()->setStyle(windows.get());
+        QTest::keyClick(form.get(), Qt::Key_Alt, Qt::AltModifier); // Alt alone, then E
+        QTRY_COMPARE(QApplication::focusWidget(), form->menuBar());
+        QTest::keyClick(form->menuBar(), Qt::Key_E);
+        QTRY_VERIFY(form->mEdit->isVisible());
+        QVERIFY(form->mCut->isEnabled());
+        QVERIFY(form->mPaste->isEnabled());
+        QTest::keyClick(form->mEdit, Qt::Key_C); // the access key of Cut
+        QTRY_VERIFY(!form->mEdit->isVisible());
+        QCOMPARE(text(), QStringLiteral("AT"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CG"));
+        form->menuBar()->setStyle(nullptr);
     }
 
     void focusOnAButton()
