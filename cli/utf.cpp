@@ -48,6 +48,17 @@ std::size_t decodeUtf8(const unsigned char* in, std::size_t n, char16_t* out, st
             i += 16;
             o += 16;
         }
+        // Lines of sixty leave a tail of twelve: take eight of them at once as well.
+        if (i + 8 <= n) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                                 _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                i += 8;
+                o += 8;
+                continue;
+            }
+        }
         if (i >= n)
             break;
 #endif
@@ -137,6 +148,16 @@ std::size_t encodeUtf8(const char16_t* in, std::size_t n, char* out)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
             i += 16;
             o += 16;
+        }
+        if (i + 8 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i high = _mm_and_si128(a, _mm_set1_epi16(-128));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, a));
+                i += 8;
+                o += 8;
+                continue;
+            }
         }
         if (i >= n)
             break;
