@@ -73,10 +73,17 @@ HELIXOR_VECTORIZED void complementKernel(const char16_t* in, char16_t* out, std:
 
 HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
 {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        any |= (p[i] & 0xF800) == 0xD800 ? 1u : 0u;
-    return any != 0;
+    using detail::Units16;
+    Units16 any{};
+    std::size_t i = 0;
+    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits)
+        any |= reinterpret_cast<Units16>((detail::loadUnits(p + i) & 0xF800) == 0xD800);
+    unsigned tail = 0;
+    for (; i < n; ++i)
+        tail |= (p[i] & 0xF800) == 0xD800 ? 1u : 0u;
+    for (std::size_t lane = 0; lane < detail::vectorUnits; ++lane)
+        tail |= any[lane];
+    return tail != 0;
 }
 
 [[gnu::always_inline]] inline detail::Units16 swapCrLf(detail::Units16 v)
@@ -84,7 +91,9 @@ HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
     return v == '\r' ? '\n' : (v == '\n' ? '\r' : v);
 }
 
-// Reverses in[0, n) into out with CR and LF exchanged; the range holds no surrogate.
+// Reverses in[0, n) into out with CR and LF exchanged, and complemented when asked; the range
+// holds no surrogate.
+template <bool Complemented>
 HELIXOR_VECTORIZED void reversePlain(const char16_t* in, char16_t* out, std::size_t n)
 {
     using detail::Units16;
@@ -98,12 +107,53 @@ HELIXOR_VECTORIZED void reversePlain(const char16_t* in, char16_t* out, std::siz
         constexpr Units16 backwards = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
         const Units16 reversed = __builtin_shuffle(v, backwards);
 #endif
-        detail::storeUnits(out + k, swapCrLf(reversed));
+        if constexpr (Complemented)
+            detail::storeUnits(out + k, complementOf(swapCrLf(reversed)));
+        else
+            detail::storeUnits(out + k, swapCrLf(reversed));
     }
     for (; k < n; ++k) {
         const char16_t u = in[n - 1 - k];
-        out[k] = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
+        const char16_t r = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
+        out[k] = Complemented ? static_cast<char16_t>(complementOf<unsigned>(r)) : r;
     }
+}
+
+// The reversal with surrogate pairs kept in order, optionally complemented on the way.
+template <bool Complemented> std::u16string reverseUnits(std::u16string_view text)
+{
+    const std::size_t n = text.size();
+    std::u16string out(n, u'\0');
+    char16_t* o = out.data();
+    const auto put = [&](char16_t u) {
+        o[0] = Complemented ? static_cast<char16_t>(complementOf<unsigned>(u)) : u;
+        ++o;
+    };
+    std::size_t i = n; // units [0, i) are still to be written
+    while (i > 0) {
+        const std::size_t blockStart = i > detail::blockUnits ? i - detail::blockUnits : 0;
+        if (!hasSurrogate(text.data() + blockStart, i - blockStart)) {
+            // No pair can straddle a range without surrogates.
+            reversePlain<Complemented>(text.data() + blockStart, o, i - blockStart);
+            o += i - blockStart;
+            i = blockStart;
+            continue;
+        }
+        while (i > blockStart) {
+            const char16_t u = text[i - 1];
+            // A low surrogate preceded by a high one is one character: keep the pair's order.
+            if (u >= 0xDC00 && u <= 0xDFFF && i >= 2 && text[i - 2] >= 0xD800 &&
+                text[i - 2] <= 0xDBFF) {
+                put(text[i - 2]);
+                put(u);
+                i -= 2;
+                continue;
+            }
+            put(u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u);
+            --i;
+        }
+    }
+    return out;
 }
 
 template <char16_t From, char16_t To>
@@ -126,35 +176,12 @@ std::u16string Complement(std::u16string_view text)
 
 std::u16string reverseText(std::u16string_view text)
 {
-    const std::size_t n = text.size();
-    std::u16string out(n, u'\0');
-    char16_t* o = out.data();
-    std::size_t i = n; // units [0, i) are still to be written
-    std::size_t k = 0;
-    while (i > 0) {
-        const std::size_t blockStart = i > detail::blockUnits ? i - detail::blockUnits : 0;
-        if (!hasSurrogate(text.data() + blockStart, i - blockStart)) {
-            // No pair can straddle a range without surrogates.
-            reversePlain(text.data() + blockStart, o + k, i - blockStart);
-            k += i - blockStart;
-            i = blockStart;
-            continue;
-        }
-        while (i > blockStart) {
-            const char16_t u = text[i - 1];
-            // A low surrogate preceded by a high one is one character: keep the pair's order.
-            if (u >= 0xDC00 && u <= 0xDFFF && i >= 2 && text[i - 2] >= 0xD800 &&
-                text[i - 2] <= 0xDBFF) {
-                o[k++] = text[i - 2];
-                o[k++] = u;
-                i -= 2;
-                continue;
-            }
-            o[k++] = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
-            --i;
-        }
-    }
-    return out;
+    return reverseUnits<false>(text);
+}
+
+std::u16string reverseComplement(std::u16string_view text)
+{
+    return reverseUnits<true>(text);
 }
 
 std::u16string replaceUWithT(std::u16string_view text)

@@ -18,6 +18,9 @@ std::u16string Complement(std::u16string_view text);
 // surrogate pair keeps its order; a lone surrogate moves as a single unit.
 std::u16string reverseText(std::u16string_view text);
 
+// Complement(reverseText(text)) in one pass: the reverse strand read 5' to 3'.
+std::u16string reverseComplement(std::u16string_view text);
+
 // T/U exchange: U->T and u->t, or T->U and t->u.
 std::u16string replaceUWithT(std::u16string_view text);
 std::u16string replaceTWithU(std::u16string_view text);

@@ -105,6 +105,10 @@ void Reverse(benchmark::State& s)
 {
     run(s, [](std::u16string_view t) { return helixor::reverseText(t); });
 }
+void ReverseComplement(benchmark::State& s)
+{
+    run(s, [](std::u16string_view t) { return helixor::reverseComplement(t); });
+}
 void UpperCase(benchmark::State& s)
 {
     run(s, [](std::u16string_view t) { return helixor::upperCase(t); });
@@ -141,6 +145,7 @@ BENCHMARK(CleanDna)->Unit(benchmark::kMillisecond);
 BENCHMARK(CleanProtein)->Unit(benchmark::kMillisecond);
 BENCHMARK(Complement)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReverseComplement)->Unit(benchmark::kMillisecond);
 BENCHMARK(UpperCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(LowerCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(InvertCase)->Unit(benchmark::kMillisecond);

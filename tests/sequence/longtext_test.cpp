@@ -75,6 +75,7 @@ TEST(LongTexts, MatchUnitByUnitReferences)
                 reversed.push_back(u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u);
             }
             EXPECT_EQ(reverseText(t), reversed);
+            EXPECT_EQ(reverseComplement(t), Complement(reversed));
 
             PrimerStats ref;
             for (const char16_t u : t) {

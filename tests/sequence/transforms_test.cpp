@@ -62,6 +62,15 @@ TEST(Reverse, TwiceIsIdentity)
     }
 }
 
+TEST(ReverseComplement, IsComplementOfReverse)
+{
+    EXPECT_EQ(reverseComplement(u"AACGTu\r\nRY"), u"RY\r\naACGTT");
+    const std::u16string pair = {u'A', 0xD83D, 0xDE00, u'G'};
+    const std::u16string expected = {u'C', 0xD83D, 0xDE00, u'T'};
+    EXPECT_EQ(reverseComplement(pair), expected);
+    EXPECT_EQ(reverseComplement(u""), u"");
+}
+
 TEST(ReplaceTU, BothCases)
 {
     EXPECT_EQ(replaceTWithU(u"tTaU"), u"uUaU");
