@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/mainform.h"
+#include "app/memorytuning.h"
 #include "app/startup.h"
 
 #include <exception>
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepLargeBlocksForReuse();
     try {
         Application app(argc, argv);
         return runProgram([] { return std::make_unique<MainForm>(); });

@@ -10,6 +10,8 @@
 #include "sequence/header.h"
 #include "sequence/transforms.h"
 
+#include "app/memorytuning.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -256,6 +258,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does at start-up; HELIXOR_BENCH_FRESH_HEAP=1 measures the C library's
+    // defaults, where every large buffer is fresh pages.
+    if (qEnvironmentVariableIsEmpty("HELIXOR_BENCH_FRESH_HEAP"))
+        keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     // The offscreen platform warns of every window feature it lacks; the figures matter here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -3,9 +3,11 @@
 // the median wall time of a few runs and the median processor time, with the steps inside
 // measured apart, and a memcpy of the sequence and a fill of fresh memory for scale.
 //
-//   bench_translatewindow [--bases=N] [--runs=N] [--reuse-heap]
+//   bench_translatewindow [--bases=N] [--runs=N] [--fresh-heap]
 
 #include "translate/translateform.h"
+
+#include "app/memorytuning.h"
 
 #include "controls/finddialog.h"
 #include "controls/sequenceeditor.h"
@@ -17,10 +19,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPushButton>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -131,29 +129,23 @@ int main(int argc, char** argv)
 
     std::size_t bases = 10'000'000;
     int runs = 5;
-    bool reuseHeap = false;
+    bool reuseHeap = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--reuse-heap")
-            reuseHeap = true;
+        if (arg == "--fresh-heap")
+            reuseHeap = false;
         else if (arg.rfind("--bases=", 0) == 0)
             bases = std::strtoul(arg.c_str() + 8, nullptr, 10);
         else if (arg.rfind("--runs=", 0) == 0)
             runs = std::max(1, std::atoi(arg.c_str() + 7));
     }
-#ifdef __GLIBC__
-    // Keeps freed buffers in the heap instead of returning them to the system, so that a view's
-    // text reuses the pages of the last one: separates the cost of fresh pages from the code's.
-    if (reuseHeap) {
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    }
-#else
-    reuseHeap = false;
-#endif
+    // As the program does at start-up (app/memorytuning.h); --fresh-heap measures the C
+    // library's defaults, where every large buffer is fresh pages.
+    if (reuseHeap)
+        keepLargeBlocksForReuse();
     std::printf("translation window, %zu bases, %d runs, platform %s%s\n", bases, runs,
                 qPrintable(QGuiApplication::platformName()),
-                reuseHeap ? ", freed memory kept in the heap" : "");
+                reuseHeap ? ", freed memory kept in the heap as the program does" : ", fresh heap");
 
     QWidget mainWindow;
     mainWindow.resize(900, 700);
