@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,15 @@ ViewGeometry viewGeometry(std::size_t sequenceLength, DisplayView display, int f
 // cleaned sequence `dna`. Empty for an empty sequence. Every line's label has the width of
 // the largest label of the text (at least 5). For AminoAcidsOnly it gives aminoAcidViewText.
 std::u16string BuildTranslationText(std::u16string_view dna, DisplayView display, int frame);
+
+// The same text handed to `sink` in pieces of `blocksPerPiece` blocks of 60 positions (at
+// least one; the last piece may hold fewer), so that it is never held whole: the pieces put
+// together are BuildTranslationText's text, each piece ends in a line break, and a piece
+// takes memory for its own blocks only. An empty sequence gives no piece; AminoAcidsOnly
+// gives aminoAcidViewText as one piece.
+void layOutTranslationText(std::u16string_view dna, DisplayView display, int frame,
+                           std::size_t blocksPerPiece,
+                           const std::function<void(std::u16string_view)>& sink);
 
 // The FASTA text of the amino-acid-only view: ">frameN" CR LF, the compact translation, CR LF,
 // for the one frame, or for frames 1 to 3 when `frame` is 0.

@@ -191,6 +191,57 @@ TEST(BuildTranslationText, LongSequencesWidenEveryLabel)
     EXPECT_EQ(labelOf(lines[lines.size() - 2], 6), u" 99961");
 }
 
+// The text handed out in pieces is the whole text: every piece size, down to one block, at
+// lengths where a codon, a line or the frame-3 row of the block before the last straddles a
+// piece's end; letters the code does not know included.
+TEST(LayOutTranslationText, PiecesMakeTheWholeText)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 1; n <= 250; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {421, 1200, 1201, 6002, 100021})
+        lengths.push_back(n);
+    for (std::size_t n : lengths) {
+        std::u16string dna = randomBases(n, static_cast<unsigned>(n) + 7);
+        if (n % 5 == 0)
+            dna[n / 2] = u'N';
+        const std::size_t blocks = (n + 59) / 60;
+        for (const ViewChoice& v : laidOutViews) {
+            const std::u16string whole = BuildTranslationText(dna, v.display, v.frame);
+            for (std::size_t perPiece : {0, 1, 2, 3, 7, 1000}) {
+                std::u16string joined;
+                std::size_t pieces = 0;
+                bool piecesEndLines = true;
+                layOutTranslationText(
+                    dna, v.display, v.frame, perPiece, [&](std::u16string_view piece) {
+                        joined += piece;
+                        ++pieces;
+                        piecesEndLines = piecesEndLines && piece.size() >= 2 &&
+                                         piece.substr(piece.size() - 2) == u"\r\n";
+                    });
+                SCOPED_TRACE(testing::Message()
+                             << n << " bases, view " << static_cast<int>(v.display) << ", frame "
+                             << v.frame << ", " << perPiece << " blocks per piece");
+                ASSERT_EQ(joined, whole);
+                const std::size_t step = std::max<std::size_t>(perPiece, 1);
+                EXPECT_EQ(pieces, (blocks + step - 1) / step);
+                EXPECT_TRUE(piecesEndLines);
+            }
+        }
+    }
+}
+
+TEST(LayOutTranslationText, EmptyAndAminoAcidViews)
+{
+    std::vector<std::u16string> pieces;
+    const auto collect = [&](std::u16string_view piece) { pieces.emplace_back(piece); };
+    layOutTranslationText(u"", DisplayView::Translation, 0, 1, collect);
+    EXPECT_TRUE(pieces.empty());
+    layOutTranslationText(u"ATGGCCATTGTA", DisplayView::AminoAcidsOnly, 0, 1, collect);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], aminoAcidViewText(u"ATGGCCATTGTA", 0));
+}
+
 struct GeometryCase {
     std::size_t n;
     DisplayView display;
