@@ -1085,8 +1085,9 @@ bool isEditingKey(int k)
 QString typedText(const QKeyEvent* e)
 {
     const Qt::KeyboardModifiers m = e->modifiers();
-    // Ctrl alone never types; Ctrl+Alt is AltGr on some platforms and may.
-    if (hasCtrl(m) && !(m & Qt::AltModifier))
+    // Ctrl alone never types, nor Alt alone (Alt+letter is a menu's access key); Ctrl+Alt is
+    // AltGr on some platforms and may.
+    if (hasCtrl(m) != bool(m & Qt::AltModifier))
         return {};
     if (m & Qt::MetaModifier)
         return {};
@@ -1106,6 +1107,11 @@ bool SequenceEditor::event(QEvent* e)
     if (e->type() == QEvent::ShortcutOverride) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (d->mode == ShortcutMode::MenuOwnsShortcuts && isMenuKey(ke)) {
+            ke->ignore();
+            return true;
+        }
+        // Alt without Ctrl belongs to the window: the menu bar's access keys and Alt shortcuts.
+        if ((ke->modifiers() & Qt::AltModifier) && !hasCtrl(ke->modifiers())) {
             ke->ignore();
             return true;
         }

@@ -38,11 +38,69 @@ std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
     return n;
 }
 
+// Index of the first CR or LF in [from, n), or n.
+std::size_t firstBreak(const char16_t* p, std::size_t from, std::size_t n)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)),
+                         _mm_or_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(b, cr)));
+        if (_mm_movemask_epi8(hit) != 0)
+            break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'\n' || p[i] == u'\r')
+            return i;
+    return n;
+}
+
+// Index of the first unit in [from, n) that is neither plain nor a line break, or n.
+std::size_t firstSpecial(const char16_t* p, std::size_t from, std::size_t n)
+{
+    for (std::size_t i = firstNonPlain(p, from, n); i < n; i = firstNonPlain(p, i + 1, n))
+        if (p[i] != u'\n' && p[i] != u'\r')
+            return i;
+    return n;
+}
+
 } // namespace
 
-TextStore::TextStore()
+TextStore::TextStore(std::int64_t scanLimit) : scanLimit_(std::max<std::int64_t>(1, scanLimit))
 {
     assign(std::u16string_view());
+}
+
+std::int64_t TextStore::scanSpecial(std::int64_t pos, std::int64_t limit) const
+{
+    if (pos >= limit)
+        return limit;
+    const char16_t* b = buf_.data();
+    if (pos < gapStart_) {
+        const std::int64_t e = std::min(limit, gapStart_);
+        const auto i = static_cast<std::int64_t>(
+            firstSpecial(b, static_cast<std::size_t>(pos), static_cast<std::size_t>(e)));
+        if (i < e || e == limit)
+            return i;
+        pos = e;
+    }
+    const std::int64_t gap = gapEnd_ - gapStart_;
+    return static_cast<std::int64_t>(firstSpecial(b, static_cast<std::size_t>(pos + gap),
+                                                  static_cast<std::size_t>(limit + gap))) -
+           gap;
+}
+
+void TextStore::collectSpecials(std::int64_t from, std::int64_t to,
+                                std::vector<std::int64_t>& out) const
+{
+    for (std::int64_t i = scanSpecial(from, to); i < to; i = scanSpecial(i + 1, to))
+        out.push_back(i);
 }
 
 std::size_t TextStore::memoryBytes() const
@@ -64,30 +122,39 @@ void TextStore::assign(std::u16string_view text)
     gapEnd_ = gap;
     size_ = n;
 
-    // Two passes: counting first lets each index be allocated once at its final size, which
-    // matters where every fresh page costs a fault.
+    // Two passes each: counting first lets each index be allocated once at its final size,
+    // which matters where every fresh page costs a fault. Line breaks are found without
+    // stopping at blanks; only the lines longer than scanLimit_ are searched for the rest.
     const char16_t* p = text.data();
     const auto un = static_cast<std::size_t>(n);
-    auto scan = [&](auto&& onStart, auto&& onSpecial) {
-        for (auto i = static_cast<std::int64_t>(firstNonPlain(p, 0, un)); i < n;
-             i = static_cast<std::int64_t>(firstNonPlain(p, static_cast<std::size_t>(i) + 1, un))) {
-            const char16_t c = p[i];
-            if (c == u'\n') {
-                onStart(i + 1);
-            } else if (c == u'\r') {
-                if (i + 1 >= n || p[i + 1] != u'\n')
-                    onStart(i + 1);
-            } else {
-                onSpecial(i);
-            }
-        }
+    auto scanBreaks = [&](auto&& onStart) {
+        for (std::size_t i = firstBreak(p, 0, un); i < un; i = firstBreak(p, i + 1, un))
+            if (p[i] == u'\n' || i + 1 >= un || p[i + 1] != u'\n')
+                onStart(static_cast<std::int64_t>(i + 1));
     };
     std::size_t startCount = 0;
+    scanBreaks([&](std::int64_t) { ++startCount; });
+    std::int64_t* const starts = lineStarts_.prepare(startCount, n);
+    std::int64_t* fill = starts;
+    scanBreaks([&](std::int64_t s) { *fill++ = s; });
+
+    auto scanSpecials = [&](auto&& onSpecial) {
+        std::int64_t ls = 0;
+        for (std::size_t line = 0; line <= startCount; ++line) {
+            const std::int64_t le = line < startCount ? starts[line] : n;
+            if (le - ls > scanLimit_)
+                for (std::size_t i = firstSpecial(p, static_cast<std::size_t>(ls),
+                                                  static_cast<std::size_t>(le));
+                     i < static_cast<std::size_t>(le);
+                     i = firstSpecial(p, i + 1, static_cast<std::size_t>(le)))
+                    onSpecial(static_cast<std::int64_t>(i));
+            ls = le;
+        }
+    };
     std::size_t specialCount = 0;
-    scan([&](std::int64_t) { ++startCount; }, [&](std::int64_t) { ++specialCount; });
-    std::int64_t* starts = lineStarts_.prepare(startCount, n);
+    scanSpecials([&](std::int64_t) { ++specialCount; });
     std::int64_t* specials = specials_.prepare(specialCount, n);
-    scan([&](std::int64_t s) { *starts++ = s; }, [&](std::int64_t s) { *specials++ = s; });
+    scanSpecials([&](std::int64_t s) { *specials++ = s; });
 }
 
 void TextStore::moveGap(std::int64_t pos)
@@ -135,6 +202,12 @@ bool TextStore::startsLineAt(std::int64_t s) const
 void TextStore::replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert)
 {
     const auto n = static_cast<std::int64_t>(insert.size());
+    // The units in front of the edit and those behind it each lie in one line of the old text;
+    // where that line was long, the index already holds their entries.
+    const bool headIndexed = pos == 0 || lineSpan(lineOf(pos - 1)) > scanLimit_;
+    const bool tailIndexed =
+        pos + removeLength >= size_ || lineSpan(lineOf(pos + removeLength)) > scanLimit_;
+
     moveGap(pos);
     gapEnd_ += removeLength;
     size_ -= removeLength;
@@ -153,13 +226,30 @@ void TextStore::replace(std::int64_t pos, std::int64_t removeLength, std::u16str
             starts.push_back(s);
     lineStarts_.replaceRange(pos, removeLength, n - removeLength, starts);
 
+    // The lines the edit touched now run from the one holding pos to the one holding pos + n.
+    // The inserted units are searched where their line is long; so are the head and the tail
+    // where a short line became part of a long one (they are at most scanLimit_ units each).
+    const std::int64_t first = lineOf(pos);
+    const std::int64_t last = lineOf(pos + n);
+    std::int64_t from = pos;
+    std::int64_t to = pos + n;
+    if (!headIndexed && lineSpan(first) > scanLimit_)
+        from = lineStart(first);
+    if (!tailIndexed && lineSpan(last) > scanLimit_)
+        to = std::max(to, lineEnd(last));
     std::vector<std::int64_t> specials;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const char16_t c = insert[static_cast<std::size_t>(i)];
-        if (!isSimple(c) && c != u'\n' && c != u'\r')
-            specials.push_back(pos + i);
+    for (std::int64_t line = first; line <= last; ++line) {
+        if (lineSpan(line) <= scanLimit_)
+            continue;
+        const std::int64_t a = std::max(from, lineStart(line));
+        const std::int64_t b = std::min(to, lineEnd(line));
+        if (a < b)
+            collectSpecials(a, b, specials);
     }
-    specials_.replaceRange(pos, removeLength - 1, n - removeLength, specials);
+    // The old entries of [from, to) are replaced: those of the removed units go, and those of
+    // the head and tail searched afresh are put in again.
+    const std::int64_t oldTo = to - n + removeLength;
+    specials_.replaceRange(from, oldTo - from - 1, n - removeLength, specials);
 }
 
 std::int64_t TextStore::lineContentEnd(std::int64_t line) const

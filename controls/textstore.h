@@ -3,21 +3,31 @@
 #include "controls/hugebuffer.h"
 #include "controls/positionindex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The editor's text: the exact UTF-16 code units in a gap buffer, an index of line starts and
 // an index of the units that are not plain printable ASCII (blanks, tabs, control units,
 // everything above U+007E). With a fixed-pitch font a stretch between two such units wraps by
 // arithmetic, which is what keeps a one-line genome fast.
 //
+// Only long lines need that index: a line of at most scanLimit() units (its break included) is
+// scanned when it is laid out, which costs no more than the line's length. So the index holds
+// every such unit of each line longer than scanLimit(), and may hold some of shorter lines
+// (left there when a line shrinks or splits); it never holds a unit that is not one of them.
+// A text of short lines full of blanks, as the translation views are, then costs no index.
+//
 // A line starts at 0 and after each LF, after each CR that no LF follows, and so after each
 // CR LF pair as a whole.
 class TextStore {
 public:
-    TextStore();
+    static constexpr std::int64_t defaultScanLimit = 4096;
+
+    explicit TextStore(std::int64_t scanLimit = defaultScanLimit);
 
     void assign(std::u16string_view text);
     void replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert);
@@ -49,13 +59,20 @@ public:
         return static_cast<std::int64_t>(lineStarts_.lowerBound(pos + 1));
     }
 
-    // The first unit at or after pos that is not plain printable ASCII (or a line break); size()
-    // when there is none.
-    std::int64_t nextSpecial(std::int64_t pos) const
+    // The first unit in [pos, limit) that is not plain printable ASCII nor a line break; limit
+    // when there is none. The stretch lies within one line.
+    std::int64_t nextSpecial(std::int64_t pos, std::int64_t limit) const
     {
+        if (limit - pos <= scanLimit_)
+            return scanSpecial(pos, limit);
+        // Longer than scanLimit_, so the line is, and the index holds all of its units.
         const std::size_t i = specials_.lowerBound(pos);
-        return i < specials_.size() ? specials_.at(i) : size_;
+        return i < specials_.size() ? std::min(specials_.at(i), limit) : limit;
     }
+
+    std::int64_t scanLimit() const { return scanLimit_; }
+    // Entries of the index of units that are not plain (for tests and memory figures).
+    std::size_t indexedSpecials() const { return specials_.size(); }
 
     static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
 
@@ -65,6 +82,12 @@ private:
     void moveGap(std::int64_t pos);
     void ensureGap(std::int64_t needed);
     bool startsLineAt(std::int64_t s) const;
+    std::int64_t lineSpan(std::int64_t line) const { return lineEnd(line) - lineStart(line); }
+    std::int64_t scanSpecial(std::int64_t pos, std::int64_t limit) const;
+    // Appends the units of [from, to) that are not plain, lines breaks left out.
+    void collectSpecials(std::int64_t from, std::int64_t to, std::vector<std::int64_t>& out) const;
+
+    std::int64_t scanLimit_ = defaultScanLimit;
 
     HugeArray<char16_t> buf_;
     std::int64_t capacity_ = 0;

@@ -94,7 +94,7 @@ std::int64_t WrapLayout::breakAfter(std::int64_t s, std::int64_t e)
     if (s >= e)
         return e;
     if (fixed_) {
-        const std::int64_t q = std::min(store_.nextSpecial(s), e);
+        const std::int64_t q = store_.nextSpecial(s, e);
         if (q - s > columns_)
             return s + columns_;
         if (q == e)
@@ -129,7 +129,7 @@ std::int64_t WrapLayout::advanceRows(std::int64_t s, std::int64_t e, std::int64_
     moved = 0;
     while (moved < n) {
         if (fixed_) {
-            const std::int64_t q = std::min(store_.nextSpecial(s), e);
+            const std::int64_t q = store_.nextSpecial(s, e);
             if (q - s > columns_) {
                 const std::int64_t jumps = std::min(n - moved, (q - s - 1) / columns_);
                 s += jumps * columns_;
@@ -262,7 +262,7 @@ RowPos WrapLayout::rowOf(std::int64_t offset)
     }
     for (;;) {
         if (fixed_) {
-            const std::int64_t q = std::min(store_.nextSpecial(s), ce);
+            const std::int64_t q = store_.nextSpecial(s, ce);
             if (q - s > columns_ && offset - s >= columns_) {
                 const std::int64_t jumps =
                     std::min((q - s - 1) / columns_, (offset - s) / columns_);

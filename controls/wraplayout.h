@@ -51,7 +51,7 @@ public:
     // True when every unit of [start, end) is plain printable ASCII in a fixed-pitch font.
     bool isPlainRun(std::int64_t start, std::int64_t end) const
     {
-        return fixed_ && store_.nextSpecial(start) >= end;
+        return fixed_ && store_.nextSpecial(start, end) >= end;
     }
 
     // After the store changed: the edit began at `pos`; the lines firstLine..oldLastLine of the
@@ -73,7 +73,7 @@ private:
     std::int64_t advanceRows(std::int64_t s, std::int64_t e, std::int64_t n, std::int64_t& moved);
     bool isArithmetic(std::int64_t ls, std::int64_t ce) const
     {
-        return fixed_ && store_.nextSpecial(ls) >= ce;
+        return fixed_ && store_.nextSpecial(ls, ce) >= ce;
     }
     bool isShort(std::int64_t ls, std::int64_t ce) const;
     LineCache& cacheFor(std::int64_t line);

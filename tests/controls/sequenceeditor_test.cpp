@@ -1,5 +1,7 @@
 #include "controls/sequenceeditor.h"
 
+#include "controls/textstore.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -75,6 +77,8 @@ private slots:
     void selectionShownOnlyWithFocus();
     void pageKeysMoveByAPage();
     void randomEditsKeepRowsRight();
+    void linesCrossingTheScanLimitKeepRowsRight();
+    void altLetterReachesTheMenuBar();
     void inputMethodCommitTypes();
     void proportionalFontRowsFitTheWidth();
 
@@ -669,6 +673,26 @@ std::vector<std::ptrdiff_t> referenceRows(const std::u16string& t, std::ptrdiff_
     return rows;
 }
 
+// Every row start of the text: lines by the break rule, each wrapped by referenceRows.
+std::vector<std::ptrdiff_t> modelRows(const std::u16string& t, std::ptrdiff_t cols)
+{
+    std::vector<std::ptrdiff_t> rows;
+    std::size_t start = 0;
+    for (std::size_t i = 0;; ++i) {
+        const bool end = i == t.size();
+        if (end || t[i] == u'\n' || t[i] == u'\r') {
+            for (std::ptrdiff_t r : referenceRows(t.substr(start, i - start), cols))
+                rows.push_back(static_cast<std::ptrdiff_t>(start) + r);
+            if (end)
+                break;
+            if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 void SequenceEditorTest::longLineWithBlanksWrapsLikeAFreshLayout()
@@ -792,24 +816,6 @@ void SequenceEditorTest::randomEditsKeepRowsRight()
 {
     ed->setText(dna(1000));
     const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
-    // Every row start of the text: lines by the break rule, each wrapped by referenceRows.
-    auto modelRows = [&](const std::u16string& t) {
-        std::vector<std::ptrdiff_t> rows;
-        std::size_t start = 0;
-        for (std::size_t i = 0;; ++i) {
-            const bool end = i == t.size();
-            if (end || t[i] == u'\n' || t[i] == u'\r') {
-                for (std::ptrdiff_t r : referenceRows(t.substr(start, i - start), cols))
-                    rows.push_back(static_cast<std::ptrdiff_t>(start) + r);
-                if (end)
-                    break;
-                if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')
-                    ++i;
-                start = i + 1;
-            }
-        }
-        return rows;
-    };
     std::mt19937 rng(5);
     std::u16string model = dna(3000);
     ed->setText(model);
@@ -826,7 +832,7 @@ void SequenceEditorTest::randomEditsKeepRowsRight()
         ed->setSelLength(len);
         ed->replaceSelection(ins);
         model.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(len), ins);
-        const std::vector<std::ptrdiff_t> ref = modelRows(model);
+        const std::vector<std::ptrdiff_t> ref = modelRows(model, cols);
         const std::vector<std::ptrdiff_t> seen = ed->visibleRowStarts();
         auto it = std::lower_bound(ref.begin(), ref.end(), seen.front());
         for (std::ptrdiff_t row : seen) {
@@ -834,6 +840,95 @@ void SequenceEditorTest::randomEditsKeepRowsRight()
             ++it;
         }
     }
+}
+
+void SequenceEditorTest::linesCrossingTheScanLimitKeepRowsRight()
+{
+    // Lines of blanks and letters about as long as the limit above which the store indexes
+    // their blanks: edits, joins and splits move them across it both ways.
+    ed->setText(dna(1000));
+    const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
+    const auto limit = static_cast<std::size_t>(TextStore::defaultScanLimit);
+    std::mt19937 rng(11);
+    auto words = [&](std::size_t n) {
+        std::u16string t;
+        while (t.size() < n) {
+            t += dna(rng() % 9 + 1);
+            t += std::u16string(rng() % 2 + 1, u' ');
+        }
+        t.resize(n);
+        return t;
+    };
+    std::u16string model;
+    for (std::size_t n : {limit - 40, limit + 30, limit - 2, limit + 1, std::size_t{300}})
+        model += words(n) + u"\r\n";
+    ed->setText(model);
+    for (int step = 0; step < 250; ++step) {
+        const auto n = static_cast<std::ptrdiff_t>(model.size());
+        auto pos = static_cast<std::ptrdiff_t>(rng() % static_cast<unsigned long>(n + 1));
+        auto len = std::min<std::ptrdiff_t>(n - pos, static_cast<std::ptrdiff_t>(rng() % 80));
+        std::u16string ins = words(rng() % 80);
+        const auto kind = rng() % 4;
+        const std::size_t brk = model.find(u"\r\n", static_cast<std::size_t>(pos));
+        if (kind == 0 && brk != std::u16string::npos) { // join two lines
+            pos = static_cast<std::ptrdiff_t>(brk);
+            len = 2;
+            ins.clear();
+        } else if (kind == 1) { // split one
+            ins.insert(ins.size() / 2, u"\r\n");
+        }
+        ed->setSelStart(pos);
+        ed->setSelLength(len);
+        ed->replaceSelection(ins);
+        model.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(len), ins);
+        QCOMPARE(ed->text(), model);
+        const std::vector<std::ptrdiff_t> ref = modelRows(model, cols);
+        const std::vector<std::ptrdiff_t> seen = ed->visibleRowStarts();
+        auto it = std::lower_bound(ref.begin(), ref.end(), seen.front());
+        for (std::ptrdiff_t row : seen) {
+            QVERIFY2(it != ref.end() && row == *it, qPrintable(QString::number(step)));
+            ++it;
+        }
+    }
+}
+
+void SequenceEditorTest::altLetterReachesTheMenuBar()
+{
+    QMainWindow w;
+    auto* editor = new SequenceEditor(&w);
+    w.setCentralWidget(editor);
+    w.menuBar()->setNativeMenuBar(false);
+    QMenu* tools = w.menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(QStringLiteral("Entry"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    editor->setFocus();
+    editor->setText(u"ACGT");
+    editor->setSelStart(4);
+
+    // The editor leaves Alt+letter to the window's shortcuts, menu-bar access keys among them.
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_T, Qt::AltModifier, QStringLiteral("t"));
+    QApplication::sendEvent(editor, &override);
+    QVERIFY(!override.isAccepted());
+    QTest::keyClick(editor, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(editor->text(), u"ACGT"s);
+    QTRY_VERIFY(tools->isVisible());
+    tools->close();
+    QTRY_VERIFY(!tools->isVisible());
+
+    // With no access key for it, Alt+letter still types nothing.
+    QTest::keyClick(editor, Qt::Key_Q, Qt::AltModifier);
+    QCOMPARE(editor->text(), u"ACGT"s);
+
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_T);
+    QCOMPARE(editor->text(), u"ACGTt"s);
+    // Ctrl+Alt is AltGr on some systems and types what the layout gives.
+    QKeyEvent altGr(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
+                    QStringLiteral("@"));
+    QApplication::sendEvent(editor, &altGr);
+    QCOMPARE(editor->text(), u"ACGTt@"s);
 }
 
 void SequenceEditorTest::pageKeysMoveByAPage()
