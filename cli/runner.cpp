@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t keepUnits = std::size_t{4} << 20;
 // Reverse complement goes out in pieces of this many units, last piece first.
 constexpr std::size_t reverseStep = std::size_t{64} << 10;
+// The laid-out view goes out this many blocks of 60 bases at a time (about 300 KB of text for
+// all frames).
+constexpr std::size_t viewBlocks = 512;
 
 using BodyFunction = std::u16string (*)(std::u16string_view);
 
@@ -217,8 +220,10 @@ void Runner::finish(Record& record)
         break;
     }
     case Command::View:
-        if (!dna_.empty()) // every line of the layout ends in its own line break
-            out_.text(BuildTranslationText(dna_.view(), settings_.display, settings_.frame));
+        // Every line of the layout ends in its own line break. The text goes out a few blocks
+        // at a time and is never held whole: it is five times the sequence for all frames.
+        layOutTranslationText(dna_.view(), settings_.display, settings_.frame, viewBlocks,
+                              [this](std::u16string_view text) { out_.text(text); });
         break;
     case Command::Primer:
         if (stats_.length > 0) { // nothing to report otherwise, as in the program

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -370,6 +371,36 @@ TEST(View, EqualsTheLaidOutTextOfTheCleanedBody)
     }
     EXPECT_EQ(runCli({"view", data("multi.fa")}).out,
               runCli({"view", "--display", "single", data("multi.fa")}).out);
+}
+
+// A record laid out in many pieces: the text put together is still the one laid-out text, with
+// six-digit labels on every line and the frame rows carried across the pieces' ends.
+TEST(View, LongRecordIsTheWholeLaidOutText)
+{
+    const fs::path input = fs::temp_directory_path() / "helixor_cli_view_long.fa";
+    std::string fasta = ">long record\n";
+    std::uint32_t state = 12345;
+    for (std::size_t i = 1; i <= 100021; ++i) {
+        state = state * 1664525u + 1013904223u;
+        fasta += "ACGTacgtN"[(state >> 24) % 9];
+        if (i % 60 == 0)
+            fasta += '\n';
+    }
+    fasta += '\n';
+    writeFile(input, fasta);
+    const std::vector<EditorText> records = editorTexts(fasta);
+    ASSERT_EQ(records.size(), 1u);
+    for (const int f : {0, 3}) {
+        const std::string expected =
+            headerLine(records[0]) +
+            lf(toUtf8(helixor::BuildTranslationText(helixor::CleanDNA(bodyOf(records[0])),
+                                                    helixor::DisplayView::Translation, f)));
+        const Result run = runCli(
+            {"view", "--display", "translation", "--frame", f == 0 ? "all" : "3", input.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out == expected) << "frame " << f; // too long to print
+    }
+    fs::remove(input);
 }
 
 TEST(Primer, ReportsEachRecordWithTheChosenSeparator)
