@@ -4,7 +4,11 @@
 //   bench_editor --quick         1 million code units only
 //   bench_editor --plain-max N   QPlainTextEdit only up to N code units (it is slow)
 //   bench_editor --repeat N      run each case of ours N times, print the medians
-//   bench_editor --case KIND N SHAPE   one case (KIND ours|plain, SHAPE line|60), one result row
+//   bench_editor --case KIND N SHAPE   one case (KIND ours|plain, SHAPE line|60|tv), one result row
+//
+// Shape tv is the all-frames Translation view of the translation window for N bases (about 5 N
+// units in lines of 75, most of them blanks), read-only, in our editor only: set and paint,
+// Ctrl+End and paint; typing is not measured there.
 //
 // Every case runs in its own process so that its peak memory is its own. Times are wall-clock
 // milliseconds: set the text and paint; type one character at the start, the middle and the end
@@ -12,9 +16,11 @@
 // growth of the resident set while the editor holds the text, in bytes per code unit beyond the
 // two of the UTF-16 text itself: after painting (mem), at the peak before the select-all read
 // (memEdit, which holds the editor's own work) and at the peak of the whole run (memPeak, which
-// also holds the copy the read hands out).
+// also holds the copy the read hands out). The cpu columns are the processor time of the same
+// steps (user and system, all threads), which a busy machine disturbs less than wall time.
 
 #include "controls/sequenceeditor.h"
+#include "translate/layout.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,6 +47,16 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 long statusKb(const char* key)
@@ -88,7 +106,8 @@ void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& tex
 }
 
 struct Result {
-    double setPaint = 0, typeStart = 0, typeMid = 0, typeEnd = 0, ctrlEnd = 0, selectRead = 0;
+    double setPaint = 0, setPaintCpu = 0, ctrlEndCpu = 0, typeStart = 0, typeMid = 0, typeEnd = 0,
+           ctrlEnd = 0, selectRead = 0;
     double memAfter = 0, memEdit = 0, memPeak = 0, memcpyMs = 0;
 };
 
@@ -98,6 +117,7 @@ struct Subject {
     virtual QWidget* widget() = 0;
     virtual QWidget* paintTarget() = 0;
     virtual void set(const std::u16string& s) = 0;
+    virtual void setReadOnly() = 0;
     virtual void caretTo(std::size_t pos) = 0;
     virtual std::size_t selectAllAndRead() = 0;
 };
@@ -107,6 +127,7 @@ struct Ours : Subject {
     QWidget* widget() override { return &ed; }
     QWidget* paintTarget() override { return ed.viewport(); }
     void set(const std::u16string& s) override { ed.setText(s); }
+    void setReadOnly() override { ed.setReadOnly(true); }
     void caretTo(std::size_t pos) override
     {
         ed.setSelStart(static_cast<std::ptrdiff_t>(pos));
@@ -131,6 +152,7 @@ struct Plain : Subject {
     QWidget* widget() override { return &ed; }
     QWidget* paintTarget() override { return ed.viewport(); }
     void set(const std::u16string& s) override { ed.setPlainText(QString::fromStdU16String(s)); }
+    void setReadOnly() override { ed.setReadOnly(true); }
     void caretTo(std::size_t pos) override
     {
         QTextCursor c = ed.textCursor();
@@ -144,10 +166,15 @@ struct Plain : Subject {
     }
 };
 
-Result runCase(const QString& kind, std::size_t n, bool lines60)
+Result runCase(const QString& kind, std::size_t bases, const QString& shape)
 {
     Result r;
-    const std::u16string text = makeDna(n, lines60);
+    const bool view = shape == QLatin1String("tv");
+    const std::u16string text =
+        view ? helixor::BuildTranslationText(makeDna(bases, false),
+                                             helixor::DisplayView::Translation, 0)
+             : makeDna(bases, shape == QLatin1String("60"));
+    const std::size_t n = text.size();
     {
         std::vector<char16_t> copy(n);
         const auto t0 = Clock::now();
@@ -168,14 +195,18 @@ Result runCase(const QString& kind, std::size_t n, bool lines60)
     s->widget()->show();
     QCoreApplication::processEvents();
     s->widget()->setFocus();
+    if (view)
+        s->setReadOnly();
     s->paintTarget()->repaint();
     const long baseKb = statusKb("VmRSS:");
 
     auto t0 = Clock::now();
+    double c0 = cpuMs();
     s->set(text);
     const double setOnly = msSince(t0);
     s->paintTarget()->repaint();
     r.setPaint = msSince(t0);
+    r.setPaintCpu = cpuMs() - c0;
     if (qEnvironmentVariableIsSet("HELIXOR_BENCH_DETAIL"))
         std::fprintf(stderr, "set %.2f ms, paint %.2f ms\n", setOnly, r.setPaint - setOnly);
     r.memAfter =
@@ -195,16 +226,20 @@ Result runCase(const QString& kind, std::size_t n, bool lines60)
         }
         return median(times);
     };
-    r.typeStart = typeAt(0);
-    r.typeMid = typeAt(n / 2);
-    r.typeEnd = typeAt(n + static_cast<std::size_t>(2 * reps));
+    if (!view) {
+        r.typeStart = typeAt(0);
+        r.typeMid = typeAt(n / 2);
+        r.typeEnd = typeAt(n + static_cast<std::size_t>(2 * reps));
+    }
 
     sendKey(s->widget(), Qt::Key_Home, Qt::ControlModifier);
     s->paintTarget()->repaint();
     t0 = Clock::now();
+    c0 = cpuMs();
     sendKey(s->widget(), Qt::Key_End, Qt::ControlModifier);
     s->paintTarget()->repaint();
     r.ctrlEnd = msSince(t0);
+    r.ctrlEndCpu = cpuMs() - c0;
 
     r.memEdit =
         (static_cast<double>(statusKb("VmHWM:") - baseKb) * 1024.0) / static_cast<double>(n) - 2.0;
@@ -227,10 +262,10 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         const Result r =
             runCase(QString::fromLatin1(argv[2]), static_cast<std::size_t>(std::stoll(argv[3])),
-                    std::strcmp(argv[4], "60") == 0);
-        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.setPaint, r.typeStart,
-                    r.typeMid, r.typeEnd, r.ctrlEnd, r.selectRead, r.memAfter, r.memEdit, r.memPeak,
-                    r.memcpyMs);
+                    QString::fromLatin1(argv[4]));
+        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", r.setPaint,
+                    r.setPaintCpu, r.typeStart, r.typeMid, r.typeEnd, r.ctrlEnd, r.ctrlEndCpu,
+                    r.selectRead, r.memAfter, r.memEdit, r.memPeak, r.memcpyMs);
         return 0;
     }
 
@@ -251,17 +286,21 @@ int main(int argc, char** argv)
         "SequenceEditor vs QPlainTextEdit (wrap anywhere), 565x341 px, Courier New 13 px\n");
     std::printf("times in ms (typing: median); memory in bytes per code unit beyond the 2 of the "
                 "text\n\n");
-    std::printf("%-6s %-9s %-5s %10s %9s %9s %9s %9s %9s %7s %7s %7s %7s\n", "editor", "units",
-                "shape", "set+paint", "type@0", "type@mid", "type@end", "Ctrl+End", "selRead",
-                "mem", "memEdit", "memPeak", "memcpy");
+    std::printf("units: code units of the text, or bases for shape tv (the Translation view of "
+                "all frames, read-only)\n\n");
+    std::printf("%-6s %-9s %-5s %10s %7s %9s %9s %9s %9s %7s %9s %7s %7s %7s %7s\n", "editor",
+                "units", "shape", "set+paint", "cpu", "type@0", "type@mid", "type@end", "Ctrl+End",
+                "cpu", "selRead", "mem", "memEdit", "memPeak", "memcpy");
     for (std::size_t n : sizes) {
-        for (const char* shape : {"line", "60"}) {
+        for (const char* shape : {"line", "60", "tv"}) {
             for (const char* kind : {"ours", "plain"}) {
-                if (std::strcmp(kind, "plain") == 0 && n > plainMax)
+                if (std::strcmp(kind, "plain") == 0 &&
+                    (n > plainMax || std::strcmp(shape, "tv") == 0))
                     continue;
                 // Each column is the median over the runs (QPlainTextEdit runs once: it is slow).
                 const int runs = std::strcmp(kind, "ours") == 0 ? repeat : 1;
-                std::vector<std::vector<double>> cols(10);
+                constexpr int ncols = 12;
+                std::vector<std::vector<double>> cols(ncols);
                 for (int run = 0; run < runs; ++run) {
                     QProcess p;
                     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -274,25 +313,26 @@ int main(int argc, char** argv)
                              QString::number(n), QString::fromLatin1(shape)});
                     p.waitForFinished(-1);
                     const QByteArray out = p.readAllStandardOutput().trimmed();
-                    double w[10] = {};
-                    if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                                    &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &w[8],
-                                    &w[9]) != 10)
+                    double w[ncols] = {};
+                    if (std::sscanf(out.constData(),
+                                    "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &w[0], &w[1],
+                                    &w[2], &w[3], &w[4], &w[5], &w[6], &w[7], &w[8], &w[9], &w[10],
+                                    &w[11]) != ncols)
                         continue;
-                    for (int c = 0; c < 10; ++c)
+                    for (int c = 0; c < ncols; ++c)
                         cols[static_cast<std::size_t>(c)].push_back(w[c]);
                 }
                 if (cols[0].empty()) {
                     std::printf("%-6s %-9zu %-5s failed\n", kind, n, shape);
                     continue;
                 }
-                double v[10];
-                for (int c = 0; c < 10; ++c)
+                double v[ncols];
+                for (int c = 0; c < ncols; ++c)
                     v[c] = median(cols[static_cast<std::size_t>(c)]);
-                std::printf("%-6s %-9zu %-5s %10.2f %9.3f %9.3f %9.3f %9.3f %9.2f %7.2f %7.2f "
-                            "%7.2f %7.2f\n",
+                std::printf("%-6s %-9zu %-5s %10.2f %7.2f %9.3f %9.3f %9.3f %9.3f %7.2f %9.2f "
+                            "%7.2f %7.2f %7.2f %7.2f\n",
                             kind, n, shape, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                            v[9]);
+                            v[9], v[10], v[11]);
                 std::fflush(stdout);
             }
         }
