@@ -20,7 +20,8 @@ namespace {
 // Memory beyond this is given back after the record that needed it.
 constexpr std::size_t keepUnits = std::size_t{4} << 20;
 // Reverse complement goes out in pieces of this many units, last piece first.
-constexpr std::size_t reverseStep = std::size_t{64} << 10;
+// Small enough that each piece stays in the cache from widening to encoding.
+constexpr std::size_t reverseStep = std::size_t{16} << 10;
 // The laid-out view goes out this many blocks of 60 bases at a time (about 300 KB of text for
 // all frames).
 constexpr std::size_t viewBlocks = 512;
@@ -127,6 +128,7 @@ void Runner::begin(const Record& record)
     matched_ = 0;
     stats_ = PrimerStats{};
     dna_.clear();
+    packedBases_ = 0;
     if (settings_.command == Command::Find)
         ++findRecord_;
     else if (settings_.command != Command::Translate)
@@ -163,7 +165,17 @@ void Runner::take(const Record& record, std::u16string_view piece, std::size_t o
     case Command::CleanProtein:
         wrapPiece(CleanProtein(body));
         return;
-    case Command::Revcomp:
+    case Command::Revcomp: {
+        const std::u16string dna = CleanDNA(body);
+        const std::size_t units = (packedBases_ + dna.size() + 1) / 2;
+        auto* const bytes = reinterpret_cast<unsigned char*>(dna_.reserveMore(units - dna_.size()));
+        unsigned char* o = bytes - (dna_.size() * 2 - packedBases_);
+        for (const char16_t u : dna)
+            *o++ = static_cast<unsigned char>(u);
+        dna_.grow(units - dna_.size());
+        packedBases_ += dna.size();
+        return;
+    }
     case Command::Translate:
     case Command::View: {
         const std::u16string dna = CleanDNA(body);
@@ -193,12 +205,15 @@ void Runner::finish(Record& record)
     case Command::Revcomp: {
         // The cleaned sequence holds letters only, no line breaks or surrogates: reversing it
         // piece by piece, last piece first, is reversing it whole.
-        const std::u16string_view dna = dna_.view();
-        for (std::size_t end = dna.size(); end > 0;) {
+        const auto* const bases = reinterpret_cast<const unsigned char*>(dna_.data());
+        for (std::size_t end = packedBases_; end > 0;) {
             const std::size_t start = end > reverseStep ? end - reverseStep : 0;
-            wrapPiece(Complement(reverseText(dna.substr(start, end - start))));
+            reversePiece_.resize(end - start);
+            std::copy(bases + start, bases + end, reversePiece_.begin());
+            wrapPiece(reverseComplement(reversePiece_));
             end = start;
         }
+        packedBases_ = 0;
         endWrapped();
         break;
     }

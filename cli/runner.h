@@ -77,6 +77,10 @@ private:
     std::size_t matched_ = 0; // units of the pattern matched at the end of the last piece
     PrimerStats stats_;
     U16Buffer dna_; // the cleaned sequence, for the commands that need all of it
+    // For revcomp, the cleaned sequence a byte a base (it holds ASCII letters only) in dna_'s
+    // storage: half the memory to fill and to read back.
+    std::size_t packedBases_ = 0;
+    std::u16string reversePiece_; // a stretch of it widened again, last stretch first
 };
 
 } // namespace helixor::cli
