@@ -41,10 +41,14 @@ for t in "${targets[@]}"; do
     log="$build/findings/$t.log"
     start=$(date +%s)
     status=0
+    extra=()
+    # Each input of the record reader costs milliseconds (it opens a file and sets up its
+    # buffers): let it try long inputs from the start rather than growing them slowly.
+    [ "$t" = fuzz_recordreader ] && extra=(-len_control=0)
     # -timeout: one input running longer than 25 s counts as a hang (the slowest inputs take a
     # second on a busy machine); -rss_limit_mb: so does memory that runs away.
     "$build/bin/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=8192 \
-        -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
+        -print_final_stats=1 -artifact_prefix="$build/findings/$t-" "${extra[@]}" \
         "$corpus" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     end=$(date +%s)
     echo "$t $((end - start)) $(date -u +%FT%TZ) status=$status" >>"$build/fuzz-time.log"
