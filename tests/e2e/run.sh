@@ -59,7 +59,9 @@ window=""
 for _ in $(seq 600); do
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its main window showed"
     for w in $(xdotool search --onlyvisible --name '^Helixor$' 2>/dev/null || true); do
-        width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
+        # (The splash screen may be gone by now: a window that vanished just does not count.)
+        width=$({ xdotool getwindowgeometry --shell "$w" 2>/dev/null || true; } |
+            sed -n 's/^WIDTH=//p')
         if [ "${width:-0}" -ge 500 ]; then
             window=$w
             break 2
@@ -68,7 +70,9 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no main window named Helixor within 60 seconds"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) ||
+    fail "the main window went away before the clicks"
+eval "$geometry"
 # The window holds the menu bar above the 589 x 447 client area; the buttons stand at client
 # (130, 382) and (244, 382), 104 x 25: click their middles.
 top=$((HEIGHT - 447))
