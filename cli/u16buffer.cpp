@@ -16,6 +16,13 @@ void U16Buffer::growTo(std::size_t units)
         wanted = units;
     if (wanted < (std::size_t{64} << 10))
         wanted = std::size_t{64} << 10;
+#if defined(__linux__)
+    // Whole huge pages once the buffer is that large: the kernel then places the mapping, and
+    // moves it when it grows, on huge-page boundaries, so all of it can be backed by them.
+    constexpr std::size_t hugeUnits = (std::size_t{2} << 20) / sizeof(char16_t);
+    if (wanted >= hugeUnits)
+        wanted = (wanted + hugeUnits - 1) / hugeUnits * hugeUnits;
+#endif
     const std::size_t bytes = wanted * sizeof(char16_t);
 #if defined(__linux__)
     void* grown = nullptr;
