@@ -19,8 +19,10 @@ namespace {
 
 // Memory beyond this is given back after the record that needed it.
 constexpr std::size_t keepUnits = std::size_t{4} << 20;
-// Reverse complement goes out in pieces of this many units, last piece first.
-// Small enough that each piece stays in the cache from widening to encoding.
+// A body longer than this is cleaned a stretch of this many units at a time.
+constexpr std::size_t cleanStep = std::size_t{256} << 10;
+// Reverse complement goes out in pieces of this many units, last piece first: small enough
+// that each piece stays in the cache from widening to encoding.
 constexpr std::size_t reverseStep = std::size_t{16} << 10;
 // The laid-out view goes out this many blocks of 60 bases at a time (about 300 KB of text for
 // all frames).
@@ -158,31 +160,35 @@ void Runner::take(const Record& record, std::u16string_view piece, std::size_t o
         out_.text(f(body));
         return;
     }
+    // The clean-ups work unit by unit: a long body (a record read whole) is cleaned a stretch
+    // at a time, so that no cleaned copy of all of it is made.
+    const auto stretches = [body](auto&& use) {
+        for (std::size_t at = 0; at < body.size(); at += cleanStep)
+            use(body.substr(at, cleanStep));
+    };
     switch (settings_.command) {
     case Command::CleanDna:
-        wrapPiece(CleanDNA(body));
+        stretches([this](std::u16string_view part) { wrapPiece(CleanDNA(part)); });
         return;
     case Command::CleanProtein:
-        wrapPiece(CleanProtein(body));
+        stretches([this](std::u16string_view part) { wrapPiece(CleanProtein(part)); });
         return;
-    case Command::Revcomp: {
-        const std::u16string dna = CleanDNA(body);
-        const std::size_t units = (packedBases_ + dna.size() + 1) / 2;
-        auto* const bytes = reinterpret_cast<unsigned char*>(dna_.reserveMore(units - dna_.size()));
-        unsigned char* o = bytes - (dna_.size() * 2 - packedBases_);
-        for (const char16_t u : dna)
-            *o++ = static_cast<unsigned char>(u);
-        dna_.grow(units - dna_.size());
-        packedBases_ += dna.size();
+    case Command::Revcomp:
+        if (first && lastPiece_ && body.size() <= reverseStep) {
+            // A short record given whole: nothing needs keeping.
+            wrapPiece(reverseComplement(CleanDNA(body)));
+            return;
+        }
+        stretches([this](std::u16string_view part) { keepPacked(CleanDNA(part)); });
         return;
-    }
     case Command::Translate:
-    case Command::View: {
-        const std::u16string dna = CleanDNA(body);
-        std::memcpy(dna_.reserveMore(dna.size()), dna.data(), dna.size() * sizeof(char16_t));
-        dna_.grow(dna.size());
+    case Command::View:
+        stretches([this](std::u16string_view part) {
+            const std::u16string dna = CleanDNA(part);
+            std::memcpy(dna_.reserveMore(dna.size()), dna.data(), dna.size() * sizeof(char16_t));
+            dna_.grow(dna.size());
+        });
         return;
-    }
     case Command::Primer:
         add(stats_, primerStats(body));
         return;
@@ -191,9 +197,22 @@ void Runner::take(const Record& record, std::u16string_view piece, std::size_t o
     }
 }
 
+void Runner::keepPacked(std::u16string_view dna)
+{
+    const std::size_t units = (packedBases_ + dna.size() + 1) / 2;
+    auto* const bytes = reinterpret_cast<unsigned char*>(dna_.reserveMore(units - dna_.size()));
+    unsigned char* o = bytes - (dna_.size() * 2 - packedBases_);
+    for (const char16_t u : dna)
+        *o++ = static_cast<unsigned char>(u);
+    dna_.grow(units - dna_.size());
+    packedBases_ += dna.size();
+}
+
 void Runner::finish(Record& record)
 {
+    lastPiece_ = true;
     take(record, record.text.view(), record.handedOut);
+    lastPiece_ = false;
     if (record.text.capacity() > keepUnits)
         record.text.release();
     begun_ = false;

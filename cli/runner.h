@@ -61,6 +61,7 @@ private:
     void take(const Record& record, std::u16string_view piece, std::size_t offset);
     void header(const Record& record);
     void wrapPiece(std::u16string_view text);
+    void keepPacked(std::u16string_view dna); // appends cleaned DNA a byte a base
     void endWrapped();
     void search(const Record& record, std::u16string_view piece, std::size_t offset);
 
@@ -73,6 +74,7 @@ private:
     // State of the record being worked on.
     bool begun_ = false;
     bool bodySeen_ = false;
+    bool lastPiece_ = false;  // take() is given the rest of the record
     std::size_t column_ = 0;  // units on the current output line of a wrapped sequence
     std::size_t matched_ = 0; // units of the pattern matched at the end of the last piece
     PrimerStats stats_;

@@ -69,7 +69,9 @@ struct Result {
     std::string err;
 };
 
-enum class Sink { File, Pipe };
+// Pipe: standard output through a pipe. PipeBoth: standard input too, so that the records
+// cannot be read twice and are read whole.
+enum class Sink { File, Pipe, PipeBoth };
 
 // Runs the tool with `args`, standard input from `stdinPath` (or empty), standard output into
 // a file or through a pipe.
@@ -91,9 +93,12 @@ Result runCli(const std::vector<std::string>& args, const std::string& stdinPath
     if (sink == Sink::File)
         shell = command + " < " + quote(stdinPath) + " > " + out + " 2> " + err + "; echo $? > " +
                 status;
-    else
+    else if (sink == Sink::Pipe)
         shell = "{ " + command + " < " + quote(stdinPath) + " 2> " + err + "; echo $? > " + status +
                 "; } | cat > " + out;
+    else
+        shell = "cat " + quote(stdinPath) + " | { " + command + " 2> " + err + "; echo $? > " +
+                status + "; } | cat > " + out;
     Result r;
     if (std::system(shell.c_str()) == -1)
         return r;
@@ -395,10 +400,14 @@ TEST(View, LongRecordIsTheWholeLaidOutText)
             headerLine(records[0]) +
             lf(toUtf8(helixor::BuildTranslationText(helixor::CleanDNA(bodyOf(records[0])),
                                                     helixor::DisplayView::Translation, f)));
-        const Result run = runCli(
-            {"view", "--display", "translation", "--frame", f == 0 ? "all" : "3", input.string()});
+        const std::vector<std::string> args = {"view", "--display", "translation", "--frame",
+                                               f == 0 ? "all" : "3"};
+        std::vector<std::string> withFile = args;
+        withFile.push_back(input.string());
+        const Result run = runCli(withFile);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.out == expected) << "frame " << f; // too long to print
+        EXPECT_TRUE(runCli(args, input.string(), Sink::PipeBoth).out == expected) << "frame " << f;
     }
     fs::remove(input);
 }
@@ -663,6 +672,8 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
         EXPECT_TRUE(file.out == expected) << args[0] << " (file)";
         const Result piped = runCli(args, input.string(), Sink::Pipe);
         EXPECT_TRUE(piped.out == expected) << args[0] << " (pipe)";
+        const Result whole = runCli(args, input.string(), Sink::PipeBoth);
+        EXPECT_TRUE(whole.out == expected) << args[0] << " (pipe in and out)";
     }
     fs::remove(input);
 }
