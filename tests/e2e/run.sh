@@ -116,4 +116,4 @@ app_pid=""
 [ -n "$status" ] || { app_pid=$app_pid_done; fail "the program did not end after File > Exit"; }
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "e2e: the program ended with status 0"
-echo "e2e: PASS"
+echo "e2e: 1 passed, 0 failed"
