@@ -2,6 +2,7 @@
 
 #include "app/artwork.h"
 #include "app/credits.h"
+#include "app/formfont.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,16 +13,6 @@
 #endif
 
 namespace {
-
-QFont formFont(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint place)
 {

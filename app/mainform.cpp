@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/artwork.h"
+#include "app/formfont.h"
 #include "app/infobox.h"
 #include "controls/accesskeys.h"
 #include "controls/finddialog.h"
@@ -45,18 +46,6 @@ const QMargins assumedFrame(8, 31, 8, 8);
 
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
-
-QFont formFont()
-{
-    // MS Sans Serif where it exists; elsewhere a face of Arial's metrics keeps the captions
-    // within their buttons, which a wider fallback face would not.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QFont editorFont()
 {

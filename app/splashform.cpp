@@ -2,6 +2,7 @@
 
 #include "app/artwork.h"
 #include "app/credits.h"
+#include "app/formfont.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -59,18 +60,6 @@ protected:
         }
     }
 };
-
-// The same face as the main window's: MS Sans Serif where it exists, elsewhere one of Arial's
-// metrics, so the lines keep the widths they were given.
-QFont formFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
