@@ -127,28 +127,50 @@ namespace {
 
 using detail::Bytes32;
 
-// Lanes of all ones where the unit at each of 32 starts is accepted at every probe.
-[[gnu::always_inline]] inline Bytes32 probeLanes(const char* t, const auto& probes)
-{
-    Bytes32 hit = ~Bytes32{};
-    for (const auto& p : probes) {
-        const Bytes32 v = detail::load(t + p.at) | p.fold;
-        Bytes32 any{};
-        for (std::size_t k = 0; k < p.count; ++k)
-            any |= reinterpret_cast<Bytes32>(v == p.members[k]);
-        hit &= any;
+// The filtered search over the starts [begin, end): 32 starts at a time are tested at the
+// probes, and only those that pass are compared in full. Returns where it stopped: `end`, or
+// earlier when the comparisons exceeded a few per unit (a text like aaaa... against aaa...ab),
+// for the caller to go on linearly from there.
+// The probe test of a plain pattern: one unit per probe, four probes (repeated for a pattern
+// shorter than four), all held in registers.
+struct SingleProbes {
+    std::size_t at[4];
+    std::uint8_t fold[4];
+    std::uint8_t member[4];
+
+    [[gnu::always_inline]] Bytes32 operator()(const char* t) const
+    {
+        const auto one = [&](int p) {
+            return reinterpret_cast<Bytes32>((detail::load(t + at[p]) | fold[p]) == member[p]);
+        };
+        return one(0) & one(1) & one(2) & one(3);
     }
-    return hit;
-}
+};
 
-} // namespace
+// The probe test of any pattern: a few units per probe.
+template <typename Probe> struct AnyProbes {
+    const Probe* probes;
+    std::size_t count;
 
-void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::size_t end,
-                               std::vector<std::size_t>& hits) const
+    [[gnu::always_inline]] Bytes32 operator()(const char* t) const
+    {
+        Bytes32 hit = ~Bytes32{};
+        for (std::size_t p = 0; p < count; ++p) {
+            const Bytes32 v = detail::load(t + probes[p].at) | probes[p].fold;
+            Bytes32 any{};
+            for (std::size_t k = 0; k < probes[p].count; ++k)
+                any |= reinterpret_cast<Bytes32>(v == probes[p].members[k]);
+            hit &= any;
+        }
+        return hit;
+    }
+};
+
+template <typename Test>
+HELIXOR_VECTORIZED std::size_t filteredScan(const char* t, std::size_t begin, std::size_t end,
+                                            const Test test, const CharClass* sets,
+                                            std::size_t m, std::vector<std::size_t>& hits)
 {
-    const std::size_t m = length();
-    const char* t = text.data();
-    const CharClass* sets = sets_.data();
     std::size_t work = 0;
     const auto matchesAt = [&](std::size_t s) {
         std::size_t k = 0;
@@ -160,7 +182,7 @@ void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::si
     constexpr std::size_t w = detail::lanesOf<char>;
     std::size_t i = begin;
     for (; i + w <= end; i += w) {
-        const Bytes32 hit = probeLanes(t + i, probes_);
+        const Bytes32 hit = test(t + i);
         std::uint64_t q[4];
         detail::toWords(hit, q);
         if ((q[0] | q[1] | q[2] | q[3]) == 0)
@@ -168,27 +190,48 @@ void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::si
         for (std::size_t word = 0; word < 4; ++word) {
             // Lane j of a word is its byte j on a little-endian machine, byte 7-j otherwise.
             for (std::uint64_t bits = q[word]; bits != 0;) {
-                const auto bit = static_cast<unsigned>(std::endian::native == std::endian::little
-                                                           ? std::countr_zero(bits)
-                                                           : std::countl_zero(bits));
+                constexpr bool little = std::endian::native == std::endian::little;
+                const auto bit =
+                    static_cast<unsigned>(little ? std::countr_zero(bits) : std::countl_zero(bits));
                 const std::size_t lane = bit / 8;
                 const std::size_t s = i + word * 8 + lane;
                 if (matchesAt(s))
                     hits.push_back(s);
-                bits &= std::endian::native == std::endian::little
-                            ? ~(std::uint64_t{0xFF} << (8 * lane))
-                            : ~(std::uint64_t{0xFF} << (56 - 8 * lane));
+                bits &= ~(std::uint64_t{0xFF} << (little ? 8 * lane : 56 - 8 * lane));
             }
         }
-        // A text that makes the comparisons exceed a few per unit goes on linearly.
-        if (work > 4 * (i - begin) + 4 * m + 4096) {
-            linearFrom(text, i + w, end, hits);
-            return;
-        }
+        if (work > 4 * (i - begin) + 4 * m + 4096)
+            return i + w;
     }
     for (; i < end; ++i)
         if (matchesAt(i))
             hits.push_back(i);
+    return end;
+}
+
+} // namespace
+
+void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::size_t end,
+                               std::vector<std::size_t>& hits) const
+{
+    const bool single = std::all_of(probes_.begin(), probes_.end(),
+                                    [](const Probe& p) { return p.count == 1; });
+    std::size_t stopped = 0;
+    if (single) {
+        SingleProbes test{};
+        for (int p = 0; p < 4; ++p) {
+            const Probe& from = probes_[static_cast<std::size_t>(p) % probes_.size()];
+            test.at[p] = from.at;
+            test.fold[p] = from.fold;
+            test.member[p] = from.members[0];
+        }
+        stopped = filteredScan(text.data(), begin, end, test, sets_.data(), length(), hits);
+    } else {
+        const AnyProbes<Probe> test{probes_.data(), probes_.size()};
+        stopped = filteredScan(text.data(), begin, end, test, sets_.data(), length(), hits);
+    }
+    if (stopped < end)
+        linearFrom(text, stopped, end, hits);
 }
 
 std::size_t PatternMatcher::linearFrom(std::string_view text, std::size_t begin, std::size_t end,
