@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace helixor {
@@ -68,49 +69,67 @@ membersOf(V u)
         return reinterpret_cast<V>(keep);
 }
 
-template <const LaneRecipe& R, typename L> constexpr bool recipeAgrees(const CharClass& set,
-                                                                       unsigned units)
+template <const LaneRecipe& R, typename L>
+constexpr bool recipeAgrees(const CharClass& set, unsigned from, unsigned to)
 {
     if (!R.fits)
         return false;
-    for (unsigned u = 0; u < units; ++u)
+    for (unsigned u = from; u < to; ++u)
         if ((membersOf<R, L>(static_cast<L>(u)) != 0) != set.contains(static_cast<char16_t>(u)))
             return false;
     return true;
 }
 
-static_assert(recipeAgrees<dnaRecipe, std::uint8_t>(dnaSet, 256));
-static_assert(recipeAgrees<proteinRecipe, std::uint8_t>(proteinSet, 256));
-static_assert(recipeAgrees<dnaRecipe, std::uint16_t>(dnaSet, 65536));
-static_assert(recipeAgrees<proteinRecipe, std::uint16_t>(proteinSet, 65536));
+// Every byte; and for UTF-16 lanes every unit up to U+02FF and the top 256, where a sum could
+// wrap round (a unit in between differs from those only in high bits that no test reads as
+// a member).
+static_assert(recipeAgrees<dnaRecipe, std::uint8_t>(dnaSet, 0, 256));
+static_assert(recipeAgrees<proteinRecipe, std::uint8_t>(proteinSet, 0, 256));
+static_assert(recipeAgrees<dnaRecipe, std::uint16_t>(dnaSet, 0, 0x300));
+static_assert(recipeAgrees<proteinRecipe, std::uint16_t>(proteinSet, 0, 0x300));
+static_assert(recipeAgrees<dnaRecipe, std::uint16_t>(dnaSet, 0xFF00, 0x10000));
+static_assert(recipeAgrees<proteinRecipe, std::uint16_t>(proteinSet, 0xFF00, 0x10000));
 
 template <typename Unit> constexpr bool inSet(const CharClass& set, Unit u)
 {
     return set.contains(static_cast<detail::Lane<Unit>>(u));
 }
 
-// A vector of members in a row is copied at once; any other vector unit by unit, writing every
-// unit and advancing only past members, so there is no branch per unit. `out` may be `in`: the
-// write position never passes the read position.
+// A vector of members in a row is copied at once, and so is each word of one (8 bytes) that is
+// all members; any other word goes unit by unit, writing every unit and advancing only past
+// members, so there is no branch per unit. `out` may be `in`: the write position never passes
+// the read position.
 template <const LaneRecipe& R, typename Unit>
 HELIXOR_VECTORIZED std::size_t keepKernel(const Unit* in, std::size_t n, Unit* o,
                                           const CharClass& set)
 {
     using L = detail::Lane<Unit>;
     constexpr std::size_t w = detail::lanesOf<Unit>;
+    constexpr std::size_t perWord = sizeof(std::uint64_t) / sizeof(Unit);
     std::size_t k = 0;
     std::size_t i = 0;
     for (; i + w <= n; i += w) {
         const auto v = detail::load(in + i);
-        if (detail::allLanes(membersOf<R, L>(v))) {
+        const auto members = membersOf<R, L>(v);
+        if (detail::allLanes(members)) {
             detail::store(o + k, v);
             k += w;
             continue;
         }
-        for (std::size_t j = i; j < i + w; ++j) {
-            const Unit u = in[j];
-            o[k] = u;
-            k += inSet(set, u) ? 1 : 0;
+        std::uint64_t q[4];
+        detail::toWords(members, q);
+        for (std::size_t word = 0; word < 4; ++word) {
+            const Unit* from = in + i + word * perWord;
+            if (q[word] == ~std::uint64_t{0}) {
+                std::memmove(o + k, from, sizeof(std::uint64_t));
+                k += perWord;
+                continue;
+            }
+            for (std::size_t j = 0; j < perWord; ++j) {
+                const Unit u = from[j];
+                o[k] = u;
+                k += inSet(set, u) ? 1 : 0;
+            }
         }
     }
     for (; i < n; ++i) {

@@ -203,10 +203,9 @@ std::string translateFrame(std::string_view cleanedDna, int offset, const CodonT
     for (std::size_t k = 0; k < count; ++k, in += 3) {
         const std::size_t at = std::size_t{letterCode[in[0]]} << 8 |
                                std::size_t{letterCode[in[1]]} << 4 | letterCode[in[2]];
-        o[k] = lut[at];
+        const char aa = lut[at];
+        o[k] = aa == '*' ? stopSymbol : aa;
     }
-    if (stopSymbol != '*')
-        std::replace(out.begin(), out.end(), '*', stopSymbol);
     return out;
 }
 

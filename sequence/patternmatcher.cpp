@@ -115,7 +115,7 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool degenerate)
         std::size_t cls = 0;
         const std::size_t classes = masks_.size() / words_;
         while (cls < classes &&
-               !std::equal(column.begin(), column.end(), masks_.begin() + cls * words_))
+               !std::equal(column.begin(), column.end(), masks_.data() + cls * words_))
             ++cls;
         if (cls == classes)
             masks_.insert(masks_.end(), column.begin(), column.end());
@@ -183,22 +183,12 @@ HELIXOR_VECTORIZED std::size_t filteredScan(const char* t, std::size_t begin, st
     std::size_t i = begin;
     for (; i + w <= end; i += w) {
         const Bytes32 hit = test(t + i);
-        std::uint64_t q[4];
-        detail::toWords(hit, q);
-        if ((q[0] | q[1] | q[2] | q[3]) == 0)
+        if (!detail::anyLane(hit))
             continue;
-        for (std::size_t word = 0; word < 4; ++word) {
-            // Lane j of a word is its byte j on a little-endian machine, byte 7-j otherwise.
-            for (std::uint64_t bits = q[word]; bits != 0;) {
-                constexpr bool little = std::endian::native == std::endian::little;
-                const auto bit =
-                    static_cast<unsigned>(little ? std::countr_zero(bits) : std::countl_zero(bits));
-                const std::size_t lane = bit / 8;
-                const std::size_t s = i + word * 8 + lane;
-                if (matchesAt(s))
-                    hits.push_back(s);
-                bits &= ~(std::uint64_t{0xFF} << (little ? 8 * lane : 56 - 8 * lane));
-            }
+        for (std::uint32_t bits = detail::laneMask(hit); bits != 0; bits &= bits - 1) {
+            const std::size_t s = i + static_cast<std::size_t>(std::countr_zero(bits));
+            if (matchesAt(s))
+                hits.push_back(s);
         }
         if (work > 4 * (i - begin) + 4 * m + 4096)
             return i + w;

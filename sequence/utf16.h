@@ -19,4 +19,22 @@ constexpr bool isSurrogate(char16_t u)
     return u >= 0xD800 && u <= 0xDFFF;
 }
 
+// The code point of a surrogate pair (a high surrogate, then a low one).
+constexpr char32_t codePointOf(char16_t high, char16_t low)
+{
+    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+           (static_cast<char32_t>(low) - 0xDC00);
+}
+
+// The pair of a code point above U+FFFF (and at most U+10FFFF).
+constexpr char16_t highSurrogateOf(char32_t cp)
+{
+    return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+}
+
+constexpr char16_t lowSurrogateOf(char32_t cp)
+{
+    return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+}
+
 } // namespace helixor

@@ -6,11 +6,16 @@
 // with GNU C and ifunc support each is also built for AVX2 and picked at load time. Elsewhere the
 // macro is empty and the plain build is used.
 //
-// The vectors are GNU C vector extensions (GCC and clang), 32 bytes wide: one AVX2 register in
-// the AVX2 build, two SSE2 registers in the x86-64 baseline, and whatever the target offers
-// elsewhere (the compiler splits or scalarises them), so no code here is tied to one
-// instruction set. Comparisons give lanes of all ones or zero. The helpers are always inlined,
-// so a vector type never crosses a call (hence -Wno-psabi on the libraries that use them).
+// The vectors are GNU C vector extensions (GCC and clang), 32 bytes wide, so no code here is
+// tied to one instruction set: one AVX2 register in the AVX2 build, and whatever the target
+// offers elsewhere (the compiler splits or scalarises them; GCC 12 scalarises 32-byte
+// comparisons in the plain x86-64 build, which is why every loop over vectors is marked
+// HELIXOR_VECTORIZED). Comparisons give lanes of all ones or zero. The helpers are always
+// inlined, so a vector type never crosses a call (hence -Wno-psabi on the libraries that use
+// them).
+//
+// A kernel written once for both unit types takes `Unit` (char16_t or char) and uses
+// VectorOf<Unit>, Lane<Unit> and lanesOf<Unit>; load() and store() move one vector.
 //
 // clang 14 crashes on a char16_t scalar beside a GNU vector: write vector expressions with
 // plain integers or the lane type (`Lane<Unit>`), never with char16_t constants.
@@ -20,6 +25,7 @@
 #define HELIXOR_VECTORIZED
 #endif
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +103,38 @@ template <typename V> [[gnu::always_inline]] inline bool allLanes(V m)
     std::uint64_t q[4];
     toWords(m, q);
     return (q[0] & q[1] & q[2] & q[3]) == ~std::uint64_t{0};
+}
+
+// One bit per lane of a comparison result, lane j in bit j, as SSE2's movemask gives it.
+[[gnu::always_inline]] inline std::uint32_t laneMask(Bytes32 m)
+{
+    std::uint64_t q[4];
+    toWords(m, q);
+    std::uint32_t bits = 0;
+    for (unsigned w = 0; w < 4; ++w) {
+        if constexpr (std::endian::native == std::endian::big)
+            q[w] = __builtin_bswap64(q[w]);
+        // The top bit of each byte gathered into the top byte, byte j's in bit 56 + j.
+        const std::uint64_t top = ((q[w] >> 7) & 0x0101010101010101u) * 0x0102040810204080u;
+        bits |= static_cast<std::uint32_t>(top >> 56) << (8 * w);
+    }
+    return bits;
+}
+
+[[gnu::always_inline]] inline std::uint32_t laneMask(Units16 m)
+{
+    std::uint64_t q[4];
+    toWords(m, q);
+    std::uint32_t bits = 0;
+    for (unsigned w = 0; w < 4; ++w) {
+        std::uint64_t x = q[w];
+        if constexpr (std::endian::native == std::endian::big)
+            x = (x >> 48) | ((x >> 16) & 0xFFFF0000u) | ((x << 16) & 0xFFFF00000000u) | (x << 48);
+        // Each lane's top bit moved to bit 60 + lane.
+        const std::uint64_t top = (x & 0x8000800080008000u) * 0x0000200040008001u;
+        bits |= static_cast<std::uint32_t>(top >> 60) << (4 * w);
+    }
+    return bits;
 }
 
 // The lanes in reverse order.
