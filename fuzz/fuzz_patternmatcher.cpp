@@ -5,6 +5,7 @@
 #include "fuzz/fuzzinput.h"
 #include "sequence/patternmatcher.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -50,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pattern = bytesOf(in.shortText(80, mode));
     std::string text = bytesOf(in.rest(mode));
     if ((mode & 0x40) != 0 && !text.empty()) {
-        // Repeated, a text crosses the matcher's stretches and makes its filter compare much.
+        // Repeated, a text makes the matcher's filter compare much, and at the longer length
+        // it crosses the matcher's stretches of starts.
+        const std::size_t length = (mode & 0x20) != 0 ? 140000 : 20000;
         const std::string piece = text;
-        while (text.size() < 140000)
+        while (text.size() < length)
             text += piece;
     }
 
@@ -61,11 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HX_CHECK(matcher.length() == pattern.size());
     matcher.forEachMatch(text, [&](std::size_t s) { got.push_back(s); });
 
+    // What each pattern unit accepts, for every byte.
+    std::vector<std::array<bool, 256>> accepted(pattern.size());
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        for (unsigned b = 0; b < 256; ++b)
+            accepted[k][b] = accepts(pattern[k], static_cast<char>(b), degenerate);
     std::vector<std::size_t> expected;
     if (!pattern.empty())
         for (std::size_t s = 0; s + pattern.size() <= text.size(); ++s) {
             std::size_t k = 0;
-            while (k < pattern.size() && accepts(pattern[k], text[s + k], degenerate))
+            while (k < pattern.size() &&
+                   accepted[k][static_cast<unsigned char>(text[s + k])])
                 ++k;
             if (k == pattern.size())
                 expected.push_back(s);

@@ -120,6 +120,15 @@ constexpr std::array<unsigned, 16> basesOf = {
 
 constexpr std::size_t lookupSize = 16 * 16 * 16;
 
+// The letter codes already in place for each base of a codon, so that a codon's index is two
+// ORs of three loads.
+template <unsigned Shift> constexpr std::array<std::uint16_t, 256> shiftedCodes = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (std::size_t u = 0; u < 256; ++u)
+        t[u] = static_cast<std::uint16_t>(letterCode[u] << Shift);
+    return t;
+}();
+
 // A table's letter for every triple of letter codes, with '*' for a stop and '?' for a codon
 // it gives no single answer to.
 struct Lookups {
@@ -201,8 +210,7 @@ std::string translateFrame(std::string_view cleanedDna, int offset, const CodonT
     const auto* in = reinterpret_cast<const unsigned char*>(cleanedDna.data()) + from;
     char* o = out.data();
     for (std::size_t k = 0; k < count; ++k, in += 3) {
-        const std::size_t at = std::size_t{letterCode[in[0]]} << 8 |
-                               std::size_t{letterCode[in[1]]} << 4 | letterCode[in[2]];
+        const std::size_t at = shiftedCodes<8>[in[0]] | shiftedCodes<4>[in[1]] | letterCode[in[2]];
         const char aa = lut[at];
         o[k] = aa == '*' ? stopSymbol : aa;
     }
