@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -71,25 +70,12 @@ HELIXOR_VECTORIZED std::size_t filteredSearch(std::u16string_view text, std::u16
                             (detail::loadUnits(t + i + secondAt) == second) &
                             (detail::loadUnits(t + i + thirdAt) == third) &
                             (detail::loadUnits(t + i + m - 1) == final);
-        std::uint64_t q[4];
-        std::memcpy(q, &hit, sizeof q);
-        if ((q[0] | q[1] | q[2] | q[3]) == 0)
+        if (!detail::anyLane(hit))
             continue;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (std::size_t w = 0; w < 4; ++w) {
-                // Lane j of a word is its bits 16j to 16j+15, all set or all clear.
-                for (std::uint64_t bits = q[w]; bits != 0;
-                     bits &= ~(std::uint64_t{0xFFFF} << (std::countr_zero(bits)))) {
-                    const auto lane = static_cast<std::size_t>(std::countr_zero(bits)) / 16;
-                    if (matchesAt(i + w * 4 + lane))
-                        return i + w * 4 + lane;
-                }
-            }
-        } else {
-            for (std::size_t s = i; s < i + vectorUnits; ++s)
-                if (t[s] == first && t[s + secondAt] == second && t[s + thirdAt] == third &&
-                    t[s + m - 1] == final && matchesAt(s))
-                    return s;
+        for (std::uint32_t bits = detail::laneMask(hit); bits != 0; bits &= bits - 1) {
+            const std::size_t s = i + static_cast<std::size_t>(std::countr_zero(bits));
+            if (matchesAt(s))
+                return s;
         }
         if (work > 4 * (i - from) + 4 * m + 4096)
             return findLinear(text, pattern, i);
@@ -108,10 +94,7 @@ HELIXOR_VECTORIZED void lowerInto(const char16_t* in, std::size_t n, char16_t* o
     std::size_t i = 0;
     for (; i + vectorUnits <= n; i += vectorUnits) {
         const Units16 v = detail::loadUnits(in + i);
-        std::uint64_t q[4];
-        const Units16 high = v & 0xFF80;
-        std::memcpy(q, &high, sizeof q);
-        if ((q[0] | q[1] | q[2] | q[3]) != 0) {
+        if (detail::anyLane(v & 0xFF80)) {
             for (std::size_t j = i; j < i + vectorUnits; ++j)
                 out[j] = lowerUnit(in[j]);
             continue;

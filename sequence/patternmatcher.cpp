@@ -9,6 +9,9 @@
 namespace helixor {
 namespace {
 
+// Positions the vector filter tests at most.
+constexpr std::size_t maxProbes = 6;
+
 constexpr bool isAsciiLetter(unsigned char c)
 {
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
@@ -72,7 +75,7 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool degenerate)
         return;
 
     // The vector filter tests the positions that accept the fewest units, the ends first
-    // among equals; four of them leave about one start in 256 to compare on sequence text.
+    // among equals.
     std::vector<Probe> all;
     const auto add = [&](std::size_t at) {
         Probe p{at, {}, 0, 0};
@@ -95,7 +98,11 @@ PatternMatcher::PatternMatcher(std::string_view pattern, bool degenerate)
         add(k);
     std::stable_sort(all.begin(), all.end(),
                      [](const Probe& a, const Probe& b) { return a.count < b.count; });
-    all.resize(std::min<std::size_t>(all.size(), 4));
+    // Past four, a probe pays only when it is a single unit.
+    std::size_t keep = std::min<std::size_t>(all.size(), 4);
+    while (keep < std::min(all.size(), maxProbes) && all[keep].count == 1)
+        ++keep;
+    all.resize(keep);
     probes_ = std::move(all);
 
     if (!degenerate) {
@@ -131,19 +138,21 @@ using detail::Bytes32;
 // probes, and only those that pass are compared in full. Returns where it stopped: `end`, or
 // earlier when the comparisons exceeded a few per unit (a text like aaaa... against aaa...ab),
 // for the caller to go on linearly from there.
-// The probe test of a plain pattern: one unit per probe, four probes (repeated for a pattern
-// shorter than four), all held in registers.
+// The probe test of a plain pattern: one unit per probe, six probes (repeated for a pattern
+// shorter than six), all held in registers. Six leave about one start in 4096 to compare on
+// sequence text, so that a comparison (and its mispredicted branch) is rare.
+constexpr std::size_t singleProbes = 6;
 struct SingleProbes {
-    std::size_t at[4];
-    std::uint8_t fold[4];
-    std::uint8_t member[4];
+    std::size_t at[singleProbes];
+    std::uint8_t fold[singleProbes];
+    std::uint8_t member[singleProbes];
 
     [[gnu::always_inline]] Bytes32 operator()(const char* t) const
     {
         const auto one = [&](int p) {
             return reinterpret_cast<Bytes32>((detail::load(t + at[p]) | fold[p]) == member[p]);
         };
-        return one(0) & one(1) & one(2) & one(3);
+        return one(0) & one(1) & one(2) & one(3) & one(4) & one(5);
     }
 };
 
@@ -209,8 +218,8 @@ void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::si
     std::size_t stopped = 0;
     if (single) {
         SingleProbes test{};
-        for (int p = 0; p < 4; ++p) {
-            const Probe& from = probes_[static_cast<std::size_t>(p) % probes_.size()];
+        for (std::size_t p = 0; p < singleProbes; ++p) {
+            const Probe& from = probes_[p % probes_.size()];
             test.at[p] = from.at;
             test.fold[p] = from.fold;
             test.member[p] = from.members[0];
