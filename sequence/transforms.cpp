@@ -125,12 +125,21 @@ template <bool Complemented, typename Unit> [[gnu::always_inline]] inline Unit r
 }
 
 // Reverses in[0, n) into out with CR and LF exchanged, and complemented when asked; the range
-// holds no surrogate pair. Works from both ends at once, so `out` may be `in` itself (it must
-// not overlap it otherwise).
+// holds no surrogate pair. `out` is either `in` itself, done from both ends at once, or does
+// not overlap it, done as one stream read backwards and written forwards (the faster of the
+// two).
 template <bool Complemented, typename Unit>
 HELIXOR_VECTORIZED void reversePlain(const Unit* in, Unit* out, std::size_t n)
 {
     constexpr std::size_t w = lanesOf<Unit>;
+    if (in != out) {
+        std::size_t k = 0;
+        for (; k + w <= n; k += w)
+            detail::store(out + k, reversedBlock<Complemented>(detail::load(in + n - k - w)));
+        for (; k < n; ++k)
+            out[k] = reversedUnit<Complemented>(in[n - 1 - k]);
+        return;
+    }
     std::size_t front = 0;
     std::size_t back = n; // [front, back) is still to be done
     for (; back - front >= 2 * w; front += w, back -= w) {
