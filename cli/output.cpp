@@ -44,8 +44,8 @@ Output::~Output() = default;
 
 void Output::mark()
 {
-    if (!seekable_)
-        return;
+    if (toFile_)
+        return; // dropped whole on a failure
     flush();
     markAt_ = startSize_ + writer_->written();
 }

@@ -156,6 +156,7 @@ void Runner::run(seqio::ByteSource& input)
         info->description = std::move(r.description);
         info->lineLength = r.lineLength;
         std::string tail; // the end of the previous stretch, for hits across stretches
+        std::size_t units = 0; // of the record's sequence before this stretch
         for (;;) {
             const std::size_t nextOffset = r.offset + r.sequence.size();
             Job job;
@@ -163,11 +164,16 @@ void Runner::run(seqio::ByteSource& input)
             job.first = r.first;
             job.last = r.last;
             job.offset = r.offset;
+            if (keep > 0) {
+                // Find reports positions as the editor counts them, in UTF-16 units.
+                const std::size_t here = seqio::utf16Length(r.sequence);
+                job.offset = units - seqio::utf16Length(tail);
+                units += here;
+            }
             if (keep > 0 && !tail.empty()) {
                 job.seq = tail;
                 job.seq += r.sequence;
                 job.context = tail.size();
-                job.offset -= tail.size();
             } else {
                 job.seq = std::move(r.sequence);
                 r.sequence.clear();
@@ -176,7 +182,10 @@ void Runner::run(seqio::ByteSource& input)
             r.quality.clear();
             if (keep > 0 && !job.last) {
                 const std::string_view s = job.seq;
-                tail.assign(s.substr(s.size() - std::min(keep, s.size())));
+                std::size_t from = s.size() - std::min(keep, s.size());
+                while (from > 0 && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80)
+                    --from; // whole characters only
+                tail.assign(s.substr(from));
             }
             const bool last = job.last;
             submit(std::move(job));
@@ -347,11 +356,22 @@ void Runner::findHits(Job& job) const
     const std::string_view seq = job.seq;
     const std::string_view br = out_.lineBreakText();
     const std::size_t m = forward_->length();
+    const bool ascii = seqio::isAsciiBytes(seq);
     std::string& out = job.text;
+    // Hits come in order of their start: the units before one are counted on from the last.
+    std::size_t countedBytes = 0;
+    std::size_t countedUnits = 0;
+    const auto unitsBefore = [&](std::size_t at) {
+        countedUnits += seqio::utf16Length(seq.substr(countedBytes, at - countedBytes));
+        countedBytes = at;
+        return countedUnits;
+    };
     const auto report = [&](std::size_t at, char strand) {
         if (at + m <= job.context)
             return; // found with the previous stretch
-        const unsigned long long start = job.offset + at;
+        const unsigned long long start = job.offset + (ascii ? at : unitsBefore(at));
+        const unsigned long long end =
+            start + (ascii ? m : seqio::utf16Length(seq.substr(at, m)));
         if (settings_.findFormat == FindFormat::Bed) {
             if (rec.hasHeader)
                 out += rec.id;
@@ -360,7 +380,7 @@ void Runner::findHits(Job& job) const
             out += '\t';
             appendNumber(out, start);
             out += '\t';
-            appendNumber(out, start + m);
+            appendNumber(out, end);
             out += '\t';
             out += settings_.pattern;
             out += "\t0\t";
@@ -372,7 +392,7 @@ void Runner::findHits(Job& job) const
             out += '\t';
             appendNumber(out, start + 1);
             out += '\t';
-            appendNumber(out, start + m);
+            appendNumber(out, end);
             out += '\t';
             out += strand;
             out += '\t';
@@ -398,8 +418,15 @@ void Runner::write(Job& job)
 {
     const RecordInfo& rec = *job.record;
     switch (settings_.command) {
-    case Command::Translate:
     case Command::View:
+        if (rec.hasHeader) {
+            out_.bytes(">");
+            out_.bytes(rec.header);
+            out_.lineBreak();
+        }
+        out_.bytes(job.text);
+        return;
+    case Command::Translate:
     case Command::Find:
         out_.bytes(job.text);
         return;

@@ -77,7 +77,7 @@ struct Job {
     std::shared_ptr<const RecordInfo> record;
     std::string seq;
     std::string qual;
-    std::size_t offset = 0;  // of seq[0] in the record's sequence
+    std::size_t offset = 0;  // of seq[0] in the record's sequence, in UTF-16 units
     std::size_t context = 0; // bytes at the start of seq that the previous stretch ended with
     bool first = true;
     bool last = true;

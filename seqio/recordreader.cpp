@@ -111,17 +111,6 @@ std::size_t RecordReader::lineEnd()
     return std::min(nextCr_, nextLf_);
 }
 
-void RecordReader::checkText(const std::string& bytes, unsigned long long offset) const
-{
-    if (isAsciiBytes(bytes))
-        return;
-    const std::size_t bad = firstInvalidUtf8(bytes);
-    if (bad < bytes.size()) {
-        fail("invalid UTF-8 in record " + std::to_string(number_) + " at byte offset " +
-             std::to_string(offset + bad));
-    }
-}
-
 // Appends up to `limit` bytes of the current line, never past its end or the buffered data,
 // and never cutting a UTF-8 sequence (the rest of one waits for the next fill). Bytes that
 // are not ASCII are checked here, where their offset in the input is known.
@@ -184,10 +173,10 @@ void RecordReader::readLine(std::string& into)
 void RecordReader::readHeader(RecordStretch& r)
 {
     ++pos_; // '>' or '@'
-    std::string line;
-    readLine(line);
+    r.header.clear();
+    readLine(r.header);
     r.hasHeader = true;
-    splitHeader(line, r);
+    splitHeader(r.header, r);
 }
 
 bool RecordReader::next(RecordStretch& r)
@@ -210,6 +199,7 @@ bool RecordReader::next(RecordStretch& r)
     ++number_;
     r.number = number_;
     r.hasHeader = false;
+    r.header.clear();
     r.id.clear();
     r.description.clear();
     r.quality.clear();
@@ -270,8 +260,11 @@ void RecordReader::readFastaSequence(RecordStretch& r, bool first)
         const std::size_t room =
             firstLine ? std::numeric_limits<std::size_t>::max() : stretch_ - r.sequence.size();
         const std::size_t took = takeRun(r.sequence, room);
-        if (firstLine)
-            firstLength_ += took;
+        if (firstLine) {
+            // In characters, as lines are filled when the sequence is written out again.
+            for (std::size_t i = r.sequence.size() - took; i < r.sequence.size(); ++i)
+                firstLength_ += isContinuation(r.sequence[i]) ? 0 : 1;
+        }
         if (pos_ == e && e < end_) {
             skipLineBreak();
             atLineStart_ = true;

@@ -12,6 +12,7 @@ namespace helixor::seqio {
 
 // A record as the reader hands it out: possibly a stretch of a long record's sequence.
 struct RecordStretch : FileRecord {
+    std::string header;     // the header line as read, without '>' or '@'
     std::size_t number = 0; // 1-based within its input
     std::size_t offset = 0; // position of sequence[0] within the record's whole sequence
     bool first = true;      // the first stretch of its record (the header comes with it)
@@ -52,7 +53,6 @@ private:
     void readHeader(RecordStretch& r);
     void readFastaSequence(RecordStretch& r, bool first);
     void readFastq(RecordStretch& r);
-    void checkText(const std::string& bytes, unsigned long long offset) const;
     [[noreturn]] void fail(const std::string& reason) const;
 
     ByteSource& input_;

@@ -24,7 +24,7 @@ struct FileRecord {
     std::string description;    // the rest of the header after the first run of blanks (UTF-8)
     std::string sequence;       // line breaks removed (UTF-8; ASCII in the usual case)
     std::string quality;        // FASTQ only
-    std::size_t lineLength = 0; // length of the first sequence line when there are several, else 0
+    std::size_t lineLength = 0; // characters of the first sequence line if more follow, else 0
 };
 
 struct SequenceFileContents {

@@ -29,6 +29,19 @@ bool isAsciiBytes(std::string_view bytes)
     return (any & 0x8080808080808080ull) == 0;
 }
 
+std::size_t utf16Length(std::string_view utf8)
+{
+    if (isAsciiBytes(utf8))
+        return utf8.size();
+    std::size_t n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80 ? 1 : 0;
+        n += b >= 0xF0 ? 1 : 0; // a surrogate pair
+    }
+    return n;
+}
+
 std::size_t firstInvalidUtf8(std::string_view bytes)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
