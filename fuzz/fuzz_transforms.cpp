@@ -1,8 +1,10 @@
 // The clean-up filters, the strand transforms and the case mappings against plain reference
 // versions, with their invariants: the same length where the behaviour keeps it; complement
 // twice is identity but for U and u (which come back as T and t); reverse twice is identity.
+// The byte forms give what the UTF-16 forms give on the same text made ASCII, in place too.
 
 #include "fuzz/fuzzinput.h"
+#include "sequence/bytes.h"
 #include "sequence/sequence.h"
 
 namespace {
@@ -97,6 +99,58 @@ void checkCase(std::u16string_view text)
     }
 }
 
+std::string narrow(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t u : text) {
+        HX_CHECK(u < 0x80);
+        out.push_back(static_cast<char>(u));
+    }
+    return out;
+}
+
+template <typename Bytes, typename BytesOut, typename Units>
+void checkBytes(std::string_view bytes, std::u16string_view units, Bytes f, BytesOut fOut, Units g)
+{
+    const std::string expected = narrow(g(units));
+    HX_CHECK(f(bytes) == expected);
+    std::string inPlace(bytes);
+    fOut(inPlace, inPlace.data());
+    HX_CHECK(inPlace == expected);
+}
+
+void checkByteForms(std::u16string_view text)
+{
+    std::u16string units(text);
+    for (char16_t& u : units)
+        u = static_cast<char16_t>(u & 0x7F);
+    std::string bytes(units.begin(), units.end());
+    HX_CHECK(isAscii(bytes));
+    using B = std::string (*)(std::string_view);
+    using O = void (*)(std::string_view, char*);
+    using U = std::u16string (*)(std::u16string_view);
+    checkBytes(bytes, units, B(Complement), O(Complement), U(Complement));
+    checkBytes(bytes, units, B(reverseText), O(reverseText), U(reverseText));
+    checkBytes(bytes, units, B(reverseComplement), O(reverseComplement), U(reverseComplement));
+    checkBytes(bytes, units, B(replaceUWithT), O(replaceUWithT), U(replaceUWithT));
+    checkBytes(bytes, units, B(replaceTWithU), O(replaceTWithU), U(replaceTWithU));
+    checkBytes(bytes, units, B(lowerCase), O(lowerCase), U(lowerCase));
+    checkBytes(bytes, units, B(upperCase), O(upperCase), U(upperCase));
+    checkBytes(bytes, units, B(invertCase), O(invertCase), U(invertCase));
+    for (bool dna : {true, false}) {
+        const std::string expected = narrow(dna ? CleanDNA(units) : CleanProtein(units));
+        HX_CHECK((dna ? CleanDNA(bytes) : CleanProtein(bytes)) == expected);
+        std::string inPlace = bytes;
+        inPlace.resize(dna ? CleanDNA(inPlace, inPlace.data())
+                           : CleanProtein(inPlace, inPlace.data()));
+        HX_CHECK(inPlace == expected);
+    }
+    if (!bytes.empty()) {
+        bytes[bytes.size() / 2] = static_cast<char>(0x80 | bytes[bytes.size() / 2]);
+        HX_CHECK(!isAscii(bytes));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -152,5 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HX_CHECK(replaceUnit(text, from[0], to[0]) == expected);
 
     checkCase(text);
+    checkByteForms(text);
     return 0;
 }

@@ -47,6 +47,16 @@ write('fuzz_primer', 'big', bytes([1]) + struct.pack('<d', 99999.5) + struct.pac
 write('fuzz_layout', 'all_frames', bytes([raw, 0, 1]) + u16('a') + u16('ATGGCCATTGTA' * 11))
 write('fuzz_layout', 'long', bytes([raw | 0x40, 1, 1]) + u16('a') + u16('ACGTAGGCTA'))
 
+# fuzz_patternmatcher: mode (0x80 degenerate, 0x40 repeated text), pattern length, pattern, text.
+for name, (mode, pattern, text) in {
+    'plain': (raw, 'GAATTC', 'ttGAATTCgaattcGAAT\r\nTC'),
+    'degenerate': (raw | 0x80, 'GCNNGC', 'GCatGCgcUUgcRYgc'),
+    'ambiguous_text': (raw | 0x80, 'RYN', 'AGTNnRYU-'),
+    'repetitive': (raw | 0x40, 'aaaaaaaaaaaaaaaaac', 'aaaaaaaaaaaaaaaaaaaaaaaaaa'),
+    'repetitive_degenerate': (raw | 0xc0, 'n' * 70 + 'c', 'aaaaaaaaaaaaaaaaaaaaaac'),
+}.items():
+    write('fuzz_patternmatcher', name, bytes([mode, len(pattern)]) + u16(pattern) + u16(text))
+
 records = {
     'two': b'>s1\nACGT\nTT\n>s2\r\nGG\r\n',
     'bom': b'\xef\xbb\xbf>s1 desc\r\nAC\r\n\r\nGT',

@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 build=${HELIXOR_FUZZ_BUILD:-build-fuzz}
-all=(fuzz_commands fuzz_transforms fuzz_translate fuzz_primer fuzz_findnext fuzz_layout
-     fuzz_recordreader)
+all=(fuzz_commands fuzz_transforms fuzz_translate fuzz_primer fuzz_findnext fuzz_patternmatcher
+     fuzz_layout fuzz_recordreader)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

@@ -1,5 +1,7 @@
 #include "sequence/casemap.h"
 
+#include "sequence/bytes.h"
+#include "sequence/utf16.h"
 #include "sequence/vectorize.h"
 
 #include <algorithm>
@@ -8,11 +10,6 @@
 
 namespace helixor {
 namespace {
-
-bool isSurrogate(char16_t u)
-{
-    return u >= 0xD800 && u <= 0xDFFF;
-}
 
 // One unit to one unit: a mapping that leaves the BMP or lands on a surrogate is refused.
 char16_t fromIcu(char16_t original, UChar32 mapped)
@@ -52,28 +49,36 @@ HELIXOR_VECTORIZED bool isAsciiBlock(const char16_t* p, std::size_t n)
     return any < 0x80;
 }
 
-HELIXOR_VECTORIZED void lowerAscii(const char16_t* in, char16_t* out, std::size_t n)
+// The ASCII mappings, written once for UTF-16 units and bytes. Lane<Unit> is unsigned, so a
+// unit below 'A' wraps round and fails the range test.
+template <typename Unit>
+HELIXOR_VECTORIZED void lowerAscii(const Unit* in, Unit* out, std::size_t n)
 {
+    using L = detail::Lane<Unit>;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        out[i] = static_cast<char16_t>(u + (static_cast<char16_t>(u - u'A') < 26 ? 32 : 0));
+        const L u = static_cast<L>(in[i]);
+        out[i] = static_cast<Unit>(u + (static_cast<L>(u - 'A') < 26 ? 32 : 0));
     }
 }
 
-HELIXOR_VECTORIZED void upperAscii(const char16_t* in, char16_t* out, std::size_t n)
+template <typename Unit>
+HELIXOR_VECTORIZED void upperAscii(const Unit* in, Unit* out, std::size_t n)
 {
+    using L = detail::Lane<Unit>;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        out[i] = static_cast<char16_t>(u - (static_cast<char16_t>(u - u'a') < 26 ? 32 : 0));
+        const L u = static_cast<L>(in[i]);
+        out[i] = static_cast<Unit>(u - (static_cast<L>(u - 'a') < 26 ? 32 : 0));
     }
 }
 
-HELIXOR_VECTORIZED void invertAscii(const char16_t* in, char16_t* out, std::size_t n)
+template <typename Unit>
+HELIXOR_VECTORIZED void invertAscii(const Unit* in, Unit* out, std::size_t n)
 {
+    using L = detail::Lane<Unit>;
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        const bool letter = static_cast<char16_t>((u | 0x20) - u'a') < 26;
-        out[i] = static_cast<char16_t>(u ^ (letter ? 0x20 : 0));
+        const L u = static_cast<L>(in[i]);
+        const bool letter = static_cast<L>((u | 0x20) - 'a') < 26;
+        out[i] = static_cast<Unit>(u ^ (letter ? 0x20 : 0));
     }
 }
 
@@ -108,17 +113,80 @@ std::u16string mapBlocks(std::u16string_view text,
 
 std::u16string lowerCase(std::u16string_view text)
 {
-    return mapBlocks(text, lowerAscii, lowerUnit);
+    return mapBlocks(text, lowerAscii<char16_t>, lowerUnit);
 }
 
 std::u16string upperCase(std::u16string_view text)
 {
-    return mapBlocks(text, upperAscii, upperUnit);
+    return mapBlocks(text, upperAscii<char16_t>, upperUnit);
 }
 
 std::u16string invertCase(std::u16string_view text)
 {
-    return mapBlocks(text, invertAscii, invertUnit);
+    return mapBlocks(text, invertAscii<char16_t>, invertUnit);
+}
+
+namespace {
+
+HELIXOR_VECTORIZED bool isAsciiBytes(const char* p, std::size_t n)
+{
+    // Unsigned bytes ORed together: the top bit survives if any byte has it. Blocks of 4096 let
+    // a long text that fails early stop early.
+    std::size_t at = 0;
+    while (at < n) {
+        const std::size_t end = std::min(n, at + 4096);
+        unsigned char any = 0;
+        for (std::size_t i = at; i < end; ++i)
+            any = static_cast<unsigned char>(any | static_cast<unsigned char>(p[i]));
+        if (any >= 0x80)
+            return false;
+        at = end;
+    }
+    return true;
+}
+
+template <typename F> std::string intoString(std::string_view ascii, F kernel)
+{
+    std::string out(ascii.size(), '\0');
+    kernel(ascii.data(), out.data(), ascii.size());
+    return out;
+}
+
+} // namespace
+
+bool isAscii(std::string_view text)
+{
+    return isAsciiBytes(text.data(), text.size());
+}
+
+std::string lowerCase(std::string_view ascii)
+{
+    return intoString(ascii, lowerAscii<char>);
+}
+
+void lowerCase(std::string_view ascii, char* out)
+{
+    lowerAscii(ascii.data(), out, ascii.size());
+}
+
+std::string upperCase(std::string_view ascii)
+{
+    return intoString(ascii, upperAscii<char>);
+}
+
+void upperCase(std::string_view ascii, char* out)
+{
+    upperAscii(ascii.data(), out, ascii.size());
+}
+
+std::string invertCase(std::string_view ascii)
+{
+    return intoString(ascii, invertAscii<char>);
+}
+
+void invertCase(std::string_view ascii, char* out)
+{
+    invertAscii(ascii.data(), out, ascii.size());
 }
 
 } // namespace helixor

@@ -1,6 +1,7 @@
 #include "sequence/findnext.h"
 
 #include "sequence/casemap.h"
+#include "sequence/prefixtable.h"
 #include "sequence/vectorize.h"
 
 #include <algorithm>
@@ -22,22 +23,12 @@ using detail::vectorUnits;
 // filtered search below meets a text that makes it compare too much.
 std::size_t findLinear(std::u16string_view text, std::u16string_view pattern, std::size_t from)
 {
-    const std::size_t m = pattern.size();
-    std::vector<std::size_t> border(m, 0);
-    for (std::size_t i = 1, k = 0; i < m; ++i) {
-        while (k > 0 && pattern[i] != pattern[k])
-            k = border[k - 1];
-        if (pattern[i] == pattern[k])
-            ++k;
-        border[i] = k;
-    }
+    const auto same = [](char16_t a, char16_t b) { return a == b; };
+    const detail::PrefixTable table(pattern, same);
     for (std::size_t i = from, k = 0; i < text.size(); ++i) {
-        while (k > 0 && text[i] != pattern[k])
-            k = border[k - 1];
-        if (text[i] == pattern[k])
-            ++k;
-        if (k == m)
-            return i + 1 - m;
+        k = table.step(pattern, k, text[i], same);
+        if (k == pattern.size())
+            return i + 1 - pattern.size();
     }
     return npos;
 }

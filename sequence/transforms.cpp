@@ -1,8 +1,11 @@
 #include "sequence/transforms.h"
 
+#include "sequence/bytes.h"
+#include "sequence/utf16.h"
 #include "sequence/vectorize.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace helixor {
 
@@ -37,38 +40,48 @@ std::u16string replaceUnit(std::u16string_view text, char16_t from, char16_t to)
 
 namespace {
 
+using detail::Lane;
+using detail::lanesOf;
+
 // The IUPAC complement without a table lookup, so that it vectorises: each letter is matched
 // with its case bit cleared and the case bit is put back. U and u complement by way of T and t.
-template <typename V> [[gnu::always_inline]] inline V complementOf(V u)
+// V is a vector or a plain unsigned scalar; L is the type its constants take (the lane type).
+template <typename L, typename V> [[gnu::always_inline]] inline V complementOf(V u)
 {
-    const V up = u & 0xFFDF;
-    const V lc = u & 0x20;
+    const V up = u & static_cast<L>(~0x20u);
+    const V lc = u & static_cast<L>(0x20);
     V r = u;
-    // std::uint16_t, not char16_t: clang 14 crashes on a char16_t scalar beside a GNU vector.
-    const auto pick = [&](std::uint16_t from, std::uint16_t to) { r = up == from ? (lc | to) : r; };
-    pick(u'A', u'T');
-    pick(u'T', u'A');
-    pick(u'U', u'A');
-    pick(u'C', u'G');
-    pick(u'G', u'C');
-    pick(u'B', u'V');
-    pick(u'V', u'B');
-    pick(u'D', u'H');
-    pick(u'H', u'D');
-    pick(u'K', u'M');
-    pick(u'M', u'K');
-    pick(u'R', u'Y');
-    pick(u'Y', u'R');
+    const auto pick = [&](L from, L to) { r = up == from ? (lc | to) : r; };
+    pick('A', 'T');
+    pick('T', 'A');
+    pick('U', 'A');
+    pick('C', 'G');
+    pick('G', 'C');
+    pick('B', 'V');
+    pick('V', 'B');
+    pick('D', 'H');
+    pick('H', 'D');
+    pick('K', 'M');
+    pick('M', 'K');
+    pick('R', 'Y');
+    pick('Y', 'R');
     return r;
 }
 
-HELIXOR_VECTORIZED void complementKernel(const char16_t* in, char16_t* out, std::size_t n)
+template <typename Unit> [[gnu::always_inline]] inline Unit complementUnit(Unit u)
 {
+    return static_cast<Unit>(complementOf<unsigned>(static_cast<unsigned>(static_cast<Lane<Unit>>(u))));
+}
+
+template <typename Unit>
+HELIXOR_VECTORIZED void complementKernel(const Unit* in, Unit* out, std::size_t n)
+{
+    constexpr std::size_t w = lanesOf<Unit>;
     std::size_t i = 0;
-    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits)
-        detail::storeUnits(out + i, complementOf(detail::loadUnits(in + i)));
+    for (; i + w <= n; i += w)
+        detail::store(out + i, complementOf<Lane<Unit>>(detail::load(in + i)));
     for (; i < n; ++i)
-        out[i] = static_cast<char16_t>(complementOf<unsigned>(in[i]));
+        out[i] = complementUnit(in[i]);
 }
 
 HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
@@ -80,43 +93,60 @@ HELIXOR_VECTORIZED bool hasSurrogate(const char16_t* p, std::size_t n)
         any |= reinterpret_cast<Units16>((detail::loadUnits(p + i) & 0xF800) == 0xD800);
     unsigned tail = 0;
     for (; i < n; ++i)
-        tail |= (p[i] & 0xF800) == 0xD800 ? 1u : 0u;
-    for (std::size_t lane = 0; lane < detail::vectorUnits; ++lane)
-        tail |= any[lane];
-    return tail != 0;
+        tail |= isSurrogate(p[i]) ? 1u : 0u;
+    return tail != 0 || detail::anyLane(any);
 }
 
-[[gnu::always_inline]] inline detail::Units16 swapCrLf(detail::Units16 v)
+template <typename L, typename V> [[gnu::always_inline]] inline V swapCrLf(V v)
 {
-    return v == '\r' ? '\n' : (v == '\n' ? '\r' : v);
+    return v == static_cast<L>('\r') ? static_cast<L>('\n')
+                                     : (v == static_cast<L>('\n') ? static_cast<L>('\r') : v);
+}
+
+template <typename Unit> [[gnu::always_inline]] inline Unit swapCrLfUnit(Unit u)
+{
+    return u == Unit('\r') ? Unit('\n') : u == Unit('\n') ? Unit('\r') : u;
+}
+
+template <bool Complemented, typename V> [[gnu::always_inline]] inline V reversedBlock(V v)
+{
+    using L = std::remove_cvref_t<decltype(v[0])>;
+    const V r = swapCrLf<L>(detail::reversedLanes(v));
+    if constexpr (Complemented)
+        return complementOf<L>(r);
+    else
+        return r;
+}
+
+template <bool Complemented, typename Unit> [[gnu::always_inline]] inline Unit reversedUnit(Unit u)
+{
+    const Unit r = swapCrLfUnit(u);
+    return Complemented ? complementUnit(r) : r;
 }
 
 // Reverses in[0, n) into out with CR and LF exchanged, and complemented when asked; the range
-// holds no surrogate.
-template <bool Complemented>
-HELIXOR_VECTORIZED void reversePlain(const char16_t* in, char16_t* out, std::size_t n)
+// holds no surrogate pair. Works from both ends at once, so `out` may be `in` itself (it must
+// not overlap it otherwise).
+template <bool Complemented, typename Unit>
+HELIXOR_VECTORIZED void reversePlain(const Unit* in, Unit* out, std::size_t n)
 {
-    using detail::Units16;
-    std::size_t k = 0;
-    for (; k + detail::vectorUnits <= n; k += detail::vectorUnits) {
-        const Units16 v = detail::loadUnits(in + n - k - detail::vectorUnits);
-#if defined(__clang__)
-        const Units16 reversed =
-            __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-#else
-        constexpr Units16 backwards = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-        const Units16 reversed = __builtin_shuffle(v, backwards);
-#endif
-        if constexpr (Complemented)
-            detail::storeUnits(out + k, complementOf(swapCrLf(reversed)));
-        else
-            detail::storeUnits(out + k, swapCrLf(reversed));
+    constexpr std::size_t w = lanesOf<Unit>;
+    std::size_t front = 0;
+    std::size_t back = n; // [front, back) is still to be done
+    for (; back - front >= 2 * w; front += w, back -= w) {
+        const auto a = detail::load(in + front);
+        const auto b = detail::load(in + back - w);
+        detail::store(out + front, reversedBlock<Complemented>(b));
+        detail::store(out + back - w, reversedBlock<Complemented>(a));
     }
-    for (; k < n; ++k) {
-        const char16_t u = in[n - 1 - k];
-        const char16_t r = u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u;
-        out[k] = Complemented ? static_cast<char16_t>(complementOf<unsigned>(r)) : r;
+    for (; back - front >= 2; ++front, --back) {
+        const Unit a = in[front];
+        const Unit b = in[back - 1];
+        out[front] = reversedUnit<Complemented>(b);
+        out[back - 1] = reversedUnit<Complemented>(a);
     }
+    if (back > front)
+        out[front] = reversedUnit<Complemented>(in[front]);
 }
 
 // The reversal with surrogate pairs kept in order, optionally complemented on the way.
@@ -126,7 +156,7 @@ template <bool Complemented> std::u16string reverseUnits(std::u16string_view tex
     std::u16string out(n, u'\0');
     char16_t* o = out.data();
     const auto put = [&](char16_t u) {
-        o[0] = Complemented ? static_cast<char16_t>(complementOf<unsigned>(u)) : u;
+        o[0] = Complemented ? complementUnit(u) : u;
         ++o;
     };
     std::size_t i = n; // units [0, i) are still to be written
@@ -142,27 +172,33 @@ template <bool Complemented> std::u16string reverseUnits(std::u16string_view tex
         while (i > blockStart) {
             const char16_t u = text[i - 1];
             // A low surrogate preceded by a high one is one character: keep the pair's order.
-            if (u >= 0xDC00 && u <= 0xDFFF && i >= 2 && text[i - 2] >= 0xD800 &&
-                text[i - 2] <= 0xDBFF) {
+            if (isLowSurrogate(u) && i >= 2 && isHighSurrogate(text[i - 2])) {
                 put(text[i - 2]);
                 put(u);
                 i -= 2;
                 continue;
             }
-            put(u == u'\r' ? u'\n' : u == u'\n' ? u'\r' : u);
+            put(swapCrLfUnit(u));
             --i;
         }
     }
     return out;
 }
 
-template <char16_t From, char16_t To>
-HELIXOR_VECTORIZED void exchangeKernel(const char16_t* in, char16_t* out, std::size_t n)
+template <char From, char To, typename Unit>
+HELIXOR_VECTORIZED void exchangeKernel(const Unit* in, Unit* out, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        out[i] = u == From ? To : u == From + 32 ? static_cast<char16_t>(To + 32) : u;
+        const Unit u = in[i];
+        out[i] = u == Unit(From) ? Unit(To) : u == Unit(From + 32) ? Unit(To + 32) : u;
     }
+}
+
+template <typename F> std::string intoString(std::string_view ascii, F kernel)
+{
+    std::string out(ascii.size(), '\0');
+    kernel(ascii.data(), out.data(), ascii.size());
+    return out;
 }
 
 } // namespace
@@ -187,15 +223,67 @@ std::u16string reverseComplement(std::u16string_view text)
 std::u16string replaceUWithT(std::u16string_view text)
 {
     std::u16string out(text.size(), u'\0');
-    exchangeKernel<u'U', u'T'>(text.data(), out.data(), text.size());
+    exchangeKernel<'U', 'T'>(text.data(), out.data(), text.size());
     return out;
 }
 
 std::u16string replaceTWithU(std::u16string_view text)
 {
     std::u16string out(text.size(), u'\0');
-    exchangeKernel<u'T', u'U'>(text.data(), out.data(), text.size());
+    exchangeKernel<'T', 'U'>(text.data(), out.data(), text.size());
     return out;
+}
+
+// Byte text: ASCII has no surrogates, so the reversal is one plain pass.
+
+void Complement(std::string_view ascii, char* out)
+{
+    complementKernel(ascii.data(), out, ascii.size());
+}
+
+void reverseText(std::string_view ascii, char* out)
+{
+    reversePlain<false>(ascii.data(), out, ascii.size());
+}
+
+void reverseComplement(std::string_view ascii, char* out)
+{
+    reversePlain<true>(ascii.data(), out, ascii.size());
+}
+
+void replaceUWithT(std::string_view ascii, char* out)
+{
+    exchangeKernel<'U', 'T'>(ascii.data(), out, ascii.size());
+}
+
+void replaceTWithU(std::string_view ascii, char* out)
+{
+    exchangeKernel<'T', 'U'>(ascii.data(), out, ascii.size());
+}
+
+std::string Complement(std::string_view ascii)
+{
+    return intoString(ascii, complementKernel<char>);
+}
+
+std::string reverseText(std::string_view ascii)
+{
+    return intoString(ascii, reversePlain<false, char>);
+}
+
+std::string reverseComplement(std::string_view ascii)
+{
+    return intoString(ascii, reversePlain<true, char>);
+}
+
+std::string replaceUWithT(std::string_view ascii)
+{
+    return intoString(ascii, exchangeKernel<'U', 'T', char>);
+}
+
+std::string replaceTWithU(std::string_view ascii)
+{
+    return intoString(ascii, exchangeKernel<'T', 'U', char>);
 }
 
 } // namespace helixor

@@ -1,9 +1,13 @@
 // Throughput of the whole-text sequence functions on 10 million code units of sequence text in
 // 60-column lines, each reported beside a memcpy of the same bytes measured in the same run:
-// the "vs_memcpy" counter is the function's units per second over memcpy's.
+// the "vs_memcpy" counter is the function's units per second over memcpy's. The byte forms
+// (Bytes...) run on the same text as bytes, beside a memcpy of those bytes.
+#include "sequence/bytes.h"
 #include "sequence/casemap.h"
 #include "sequence/filters.h"
 #include "sequence/geneticcode.h"
+#include "sequence/geneticcodes.h"
+#include "sequence/patternmatcher.h"
 #include "sequence/primer.h"
 #include "sequence/transforms.h"
 
@@ -63,10 +67,34 @@ double memcpyRate()
     return rate;
 }
 
-template <typename F> void run(benchmark::State& state, F f)
+const std::string& byteText()
 {
-    const std::u16string& text = sequenceText();
-    const double baseline = memcpyRate();
+    static const std::string text(sequenceText().begin(), sequenceText().end());
+    return text;
+}
+
+double byteMemcpyRate()
+{
+    static const double rate = [] {
+        const std::string& text = byteText();
+        double best = 1e300;
+        for (int round = 0; round < 200; ++round) {
+            const std::clock_t t0 = std::clock();
+            std::string copy(text.size(), '\0');
+            std::memcpy(copy.data(), text.data(), text.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+            const std::clock_t t1 = std::clock();
+            best = std::min(best, static_cast<double>(t1 - t0) / CLOCKS_PER_SEC);
+        }
+        return static_cast<double>(text.size()) / best;
+    }();
+    return rate;
+}
+
+template <typename Text, typename F>
+void measure(benchmark::State& state, const Text& text, double baseline, F f)
+{
     for (auto _ : state) {
         auto result = f(text);
         benchmark::DoNotOptimize(result);
@@ -79,6 +107,16 @@ template <typename F> void run(benchmark::State& state, F f)
     // Filled in by the reporter below from the measured rate.
     state.counters["vs_memcpy"] = benchmark::Counter(
         units * static_cast<double>(state.iterations()) / baseline, benchmark::Counter::kIsRate);
+}
+
+template <typename F> void run(benchmark::State& state, F f)
+{
+    measure(state, sequenceText(), memcpyRate(), f);
+}
+
+template <typename F> void runBytes(benchmark::State& state, F f)
+{
+    measure(state, byteText(), byteMemcpyRate(), f);
 }
 
 void Memcpy(benchmark::State& state)
@@ -138,6 +176,84 @@ void PrimerStats(benchmark::State& s)
     run(s, [](std::u16string_view t) { return helixor::primerStats(t); });
 }
 
+void BytesMemcpy(benchmark::State& state)
+{
+    runBytes(state, [](std::string_view t) {
+        std::string copy(t.size(), '\0');
+        std::memcpy(copy.data(), t.data(), t.size());
+        return copy;
+    });
+}
+void BytesIsAscii(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::isAscii(t); });
+}
+void BytesCleanDna(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::CleanDNA(t); });
+}
+void BytesCleanProtein(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::CleanProtein(t); });
+}
+void BytesComplement(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::Complement(t); });
+}
+void BytesReverse(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::reverseText(t); });
+}
+void BytesReverseComplement(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::reverseComplement(t); });
+}
+void BytesUpperCase(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::upperCase(t); });
+}
+void BytesLowerCase(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::lowerCase(t); });
+}
+void BytesInvertCase(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::invertCase(t); });
+}
+void BytesReplaceTWithU(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) { return helixor::replaceTWithU(t); });
+}
+void BytesTranslateFrame(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) {
+        return helixor::translateFrame(t, 0, *helixor::codonTable(1));
+    });
+}
+void BytesTranslateResolved(benchmark::State& s)
+{
+    runBytes(s, [](std::string_view t) {
+        return helixor::translateFrame(t, 0, *helixor::codonTable(2), '*', true);
+    });
+}
+// Every hit of a pattern, counted.
+std::size_t countHits(const helixor::PatternMatcher& matcher, std::string_view t)
+{
+    std::size_t hits = 0;
+    matcher.forEachMatch(t, [&](std::size_t) { ++hits; });
+    return hits;
+}
+void BytesFindPlain(benchmark::State& s)
+{
+    const helixor::PatternMatcher matcher("GAATTC", false);
+    runBytes(s, [&](std::string_view t) { return countHits(matcher, t); });
+}
+void BytesFindDegenerate(benchmark::State& s)
+{
+    const helixor::PatternMatcher matcher("GCNNGC", true);
+    runBytes(s, [&](std::string_view t) { return countHits(matcher, t); });
+}
+
 } // namespace
 
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
@@ -153,4 +269,19 @@ BENCHMARK(ReplaceTWithU)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateAligned)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimerStats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesIsAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesCleanDna)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesCleanProtein)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesComplement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesReverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesReverseComplement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesUpperCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesLowerCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesInvertCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesReplaceTWithU)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesTranslateFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesTranslateResolved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesFindPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BytesFindDegenerate)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
