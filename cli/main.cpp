@@ -306,7 +306,7 @@ int main(int argc, char** argv)
         else
             settings.frames = {std::stoi(translateFrame)};
         const auto id = decimal(table, 1000);
-        settings.table = id ? helixor::cli::geneticCode(static_cast<int>(*id)) : nullptr;
+        settings.table = id ? helixor::codonTable(static_cast<int>(*id)) : nullptr;
         if (settings.table == nullptr)
             return usage("--table takes the number of an NCBI genetic code (1 to 6, 9 to 16, "
                          "21 to 33), not '" + table + "'");

@@ -115,7 +115,7 @@ Runner::Runner(Settings settings, Output& out) : settings_(std::move(settings)),
     if (settings_.command == Command::Find) {
         forward_.emplace(settings_.pattern, settings_.degenerate);
         if (settings_.bothStrands) {
-            reversePattern_ = reverseComplementOfPattern(settings_.pattern);
+            reversePattern_ = reverseComplementPattern(settings_.pattern);
             reverse_.emplace(reversePattern_, settings_.degenerate);
         }
     }
@@ -340,8 +340,8 @@ void Runner::translate(Job& job) const
         }
         job.text += br;
         const std::string protein =
-            translateOffset(dna, static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1),
-                            *settings_.table, settings_.stopSymbol, settings_.resolveAmbiguous);
+            translateFrame(dna, frame < 0 ? -frame - 1 : frame - 1, *settings_.table,
+                           settings_.stopSymbol, settings_.resolveAmbiguous);
         const std::size_t w = width == 0 ? std::max<std::size_t>(protein.size(), 1) : width;
         for (std::size_t at = 0; at < protein.size(); at += w) {
             job.text.append(protein, at, w);

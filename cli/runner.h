@@ -3,6 +3,8 @@
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
 #include "seqio/bytesource.h"
+#include "sequence/geneticcodes.h"
+#include "sequence/patternmatcher.h"
 #include "sequence/primer.h"
 #include "translate/layout.h"
 
@@ -42,7 +44,7 @@ struct Settings {
     unsigned threads = 1;
     // translate
     std::vector<int> frames{1}; // 1, 2, 3 forward; -1, -2, -3 on the reverse complement
-    const CodeTable* table = nullptr;
+    const CodonTable* table = nullptr;
     char stopSymbol = '-';
     bool resolveAmbiguous = false;
     // view
@@ -113,8 +115,8 @@ private:
 
     Settings settings_;
     Output& out_;
-    std::optional<Matcher> forward_;
-    std::optional<Matcher> reverse_;
+    std::optional<PatternMatcher> forward_;
+    std::optional<PatternMatcher> reverse_;
     std::string reversePattern_;
     unsigned long long records_ = 0;
 
