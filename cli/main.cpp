@@ -1,19 +1,22 @@
-// helixor-cli: Helixor's sequence commands over FASTA files and pipes.
+// helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
-#include "cli/inputstream.h"
-#include "cli/output.h"
-#include "cli/pieces.h"
-#include "cli/recordreader.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
+#include "seqio/bytesource.h"
+#include "seqio/sequencefile.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #ifndef HELIXOR_VERSION
 #define HELIXOR_VERSION "1.0.0"
@@ -24,6 +27,7 @@ namespace {
 using helixor::cli::Command;
 
 constexpr const char* toolName = "helixor-cli";
+constexpr unsigned maxThreads = 8;
 
 void complain(const std::string& where, const std::string& reason)
 {
@@ -44,7 +48,7 @@ struct CommandInfo {
     const char* name;
     Command command;
     const char* description;
-    bool wraps;
+    bool writesSequence;
 };
 
 constexpr CommandInfo commands[] = {
@@ -53,14 +57,14 @@ constexpr CommandInfo commands[] = {
     {"clean-protein", Command::CleanProtein,
      "Keep only the amino-acid letters (all but J and O, either case) and '-' of each record",
      true},
-    {"complement", Command::Complement, "IUPAC complement of each record, order kept", false},
-    {"reverse", Command::Reverse, "Reverse each record, line breaks kept", false},
+    {"complement", Command::Complement, "IUPAC complement of each record, order kept", true},
+    {"reverse", Command::Reverse, "Reverse each record (and its quality)", true},
     {"revcomp", Command::Revcomp, "DNA clean-up, then reverse and complement", true},
-    {"t2u", Command::TToU, "Replace T with U (and t with u)", false},
-    {"u2t", Command::UToT, "Replace U with T (and u with t)", false},
-    {"upper", Command::Upper, "Upper-case each record (simple Unicode mapping)", false},
-    {"lower", Command::Lower, "Lower-case each record (simple Unicode mapping)", false},
-    {"invert-case", Command::InvertCase, "Invert the case of each record", false},
+    {"t2u", Command::TToU, "Replace T with U (and t with u)", true},
+    {"u2t", Command::UToT, "Replace U with T (and u with t)", true},
+    {"upper", Command::Upper, "Upper-case each record (simple Unicode mapping)", true},
+    {"lower", Command::Lower, "Lower-case each record (simple Unicode mapping)", true},
+    {"invert-case", Command::InvertCase, "Invert the case of each record", true},
     {"translate", Command::Translate,
      "Translate the DNA clean-up of each record, one FASTA record per reading frame", true},
     {"view", Command::View,
@@ -69,63 +73,105 @@ constexpr CommandInfo commands[] = {
      "Primer Check report of each record: Tm (Wallace rule), length, G/C content, base counts",
      false},
     {"find", Command::Find,
-     "Every case-insensitive hit of PATTERN, overlapping ones included, one line per hit: "
-     "record number, header, 0-based offset in the record's text (CR LF line breaks), length",
+     "Every case-insensitive hit of PATTERN in each record's sequence, overlapping ones "
+     "included, as BED6 (identifier, 0-based start, end, pattern, 0, strand) or as TSV",
      false},
 };
 
-// Piece size of long records: large enough that the library calls are long runs, small
-// enough to stay in the caches.
-constexpr std::size_t pieceUnits = std::size_t{256} << 10;
+// A whole number in decimal digits only (no sign, no other base), at most `limit`.
+std::optional<unsigned long long> decimal(const std::string& text, unsigned long long limit)
+{
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    unsigned long long v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    if (v > limit)
+        return std::nullopt;
+    return v;
+}
+
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+};
+
+std::optional<FileId> regularFile(const std::string& path, int fd)
+{
+    struct stat st {};
+    const int rc = fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st);
+    if (rc != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
 
 int runInputs(const std::vector<std::string>& files, const helixor::cli::Settings& settings,
-              bool crlf)
+              const std::string& outputPath)
 {
-    helixor::cli::Output out(1, crlf);
-    helixor::cli::Runner runner(settings, out);
-    helixor::cli::DiscardPieces discard;
     std::vector<std::string> inputs = files;
     if (inputs.empty())
         inputs.push_back("-");
+    // Reading the output as an input would read our own results, perhaps without end.
+    const std::optional<FileId> output =
+        outputPath.empty() ? regularFile("", 1) : regularFile(outputPath, -1);
+    if (output) {
+        for (const std::string& path : inputs) {
+            const std::optional<FileId> in = path == "-" ? regularFile("", 0) : regularFile(path, -1);
+            if (in && in->dev == output->dev && in->ino == output->ino) {
+                complain(path == "-" ? std::string("standard input") : path,
+                         "is also the output; write the output to another file");
+                return 1;
+            }
+        }
+    }
+
+    std::unique_ptr<helixor::cli::Output> out;
+    try {
+        out = outputPath.empty()
+                  ? std::make_unique<helixor::cli::Output>(settings.crlf)
+                  : std::make_unique<helixor::cli::Output>(outputPath, settings.crlf);
+    } catch (const helixor::seqio::SequenceFileError& e) {
+        complain("", e.what());
+        return 1;
+    }
+    helixor::cli::Runner runner(settings, *out);
     for (const std::string& path : inputs) {
         const std::string name = path == "-" ? std::string("standard input") : path;
         try {
-            out.mark(); // the inputs before this one are complete
-            helixor::cli::InputStream input(path);
+            out->mark(); // the inputs before this one are complete
+            helixor::seqio::ByteSource input(path);
             // Output that cannot be taken back (a pipe) is only started once the whole input
             // is known to be readable, when it can be read twice.
-            if (!out.canTakeBack() && input.canRewind()) {
-                helixor::cli::RecordReader check(input);
-                check.setPieceSink(&discard, pieceUnits);
-                while (check.next() != nullptr) {
-                }
+            if (!out->canTakeBack() && input.canRewind()) {
+                helixor::cli::Runner::check(input);
                 input.rewind();
             }
-            helixor::cli::RecordReader reader(input);
-            // Pieces of a record go out before the record is known to be readable to its end,
-            // so only where a failure can still be taken back, or was ruled out beforehand;
-            // otherwise each record is read whole and written whole.
-            if (runner.streams() && (out.canTakeBack() || input.canRewind()))
-                reader.setPieceSink(&runner, pieceUnits);
-            while (helixor::cli::Record* record = reader.next())
-                runner.finish(*record);
-        } catch (const helixor::cli::InputError& e) {
-            out.takeBack();
-            complain(name, e.what());
-            return 1;
-        } catch (const helixor::cli::OutputError& e) {
-            complain("standard output", e.what());
+            runner.run(input);
+            runner.drain();
+        } catch (const helixor::seqio::SequenceFileError& e) {
+            runner.discard();
+            out->takeBack();
+            complain("", e.what());
             return 1;
         } catch (const std::bad_alloc&) {
-            out.takeBack();
-            complain(name, "not enough memory for this record");
+            runner.discard();
+            out->takeBack();
+            complain(name, "a record is too large for the memory of this machine");
+            return 1;
+        } catch (const std::length_error&) {
+            runner.discard();
+            out->takeBack();
+            complain(name, "a record is too large for the memory of this machine");
             return 1;
         }
     }
     try {
-        out.flush();
-    } catch (const helixor::cli::OutputError& e) {
-        complain("standard output", e.what());
+        out->commit();
+    } catch (const helixor::seqio::SequenceFileError& e) {
+        complain("", e.what());
         return 1;
     }
     return 0;
@@ -135,7 +181,7 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Helixor's sequence commands on FASTA records or plain sequence text.\n"
+    CLI::App app{"Helixor's sequence commands on FASTA, FASTQ or plain sequence files.\n"
                  "Reads the FILEs in turn, or standard input when none is given or for '-';\n"
                  "gzip-compressed input is read as it is. UTF-8 in and out.",
                  toolName};
@@ -145,41 +191,65 @@ int main(int argc, char** argv)
 
     helixor::cli::Settings settings;
     std::vector<std::string> files;
-    bool crlf = false;
+    std::string width;
+    std::string threads;
+    std::string outputPath;
     std::string translateFrame = "1";
+    std::string table = "1";
+    std::string stopSymbol = "-";
     std::string viewFrame = "all";
     std::string displayChoice = "single";
     std::string separator = ".";
-    std::string pattern;
+    std::string findFormat = "bed";
     std::map<CLI::App*, Command> byApp;
 
     for (const CommandInfo& info : commands) {
         CLI::App* sub = app.add_subcommand(info.name, info.description);
         byApp[sub] = info.command;
-        if (info.command == Command::Find)
-            sub->add_option("PATTERN", pattern, "Text to look for (case-insensitive)")->required();
-        if (info.wraps)
-            sub->add_option("-w,--width", settings.width, "Sequence line width, 0 for one line")
-                ->default_val(60)
-                ->check(CLI::NonNegativeNumber);
-        if (info.command == Command::Translate)
-            sub->add_option("--frame", translateFrame, "Reading frame: 1, 2, 3 or all")
-                ->default_val("1")
-                ->check(CLI::IsMember({"1", "2", "3", "all"}));
+        if (info.command == Command::Find) {
+            sub->add_option("PATTERN", settings.pattern, "Text to look for (case-insensitive)")
+                ->required();
+            sub->add_flag("--both-strands", settings.bothStrands,
+                          "Also report hits of the pattern's reverse complement, on the minus "
+                          "strand");
+            sub->add_flag("--degenerate", settings.degenerate,
+                          "Read IUPAC codes in the pattern (N, R, Y, ...) as the bases they "
+                          "stand for");
+            sub->add_option("--format", findFormat,
+                            "bed (default) or tsv: record number, identifier, 1-based start, "
+                            "end, strand, matched text")
+                ->check(CLI::IsMember({"bed", "tsv"}));
+        }
+        if (info.writesSequence)
+            sub->add_option("-w,--width", width,
+                            "Sequence line width, 0 for one line (default: the input's line "
+                            "length for commands that keep the length, else 60)");
+        if (info.command == Command::Translate) {
+            sub->add_option("--frame", translateFrame,
+                            "Reading frame: 1, 2, 3, -1, -2, -3 (reverse complement), all (1 to "
+                            "3) or 6 (all six)")
+                ->check(CLI::IsMember({"1", "2", "3", "-1", "-2", "-3", "all", "6"}));
+            sub->add_option("--table", table, "NCBI genetic code number (default 1)");
+            sub->add_option("--stop-symbol", stopSymbol, "Letter written for a stop codon");
+            sub->add_flag("--resolve-ambiguous", settings.resolveAmbiguous,
+                          "Translate a codon with IUPAC codes to the amino acid all its "
+                          "expansions share, else '?'");
+        }
         if (info.command == Command::View) {
             sub->add_option("--display", displayChoice, "View: single, double or translation")
-                ->default_val("single")
                 ->check(CLI::IsMember({"single", "double", "translation"}));
             sub->add_option("--frame", viewFrame,
                             "Reading frame of the translation view: all, 1, 2 or 3")
-                ->default_val("all")
                 ->check(CLI::IsMember({"all", "1", "2", "3"}));
         }
         if (info.command == Command::Primer)
             sub->add_option("--decimal-separator", separator,
-                            "Decimal separator of Tm and G/C (one character)")
-                ->default_val(".");
-        sub->add_flag("--crlf", crlf, "Write CR LF line breaks instead of LF");
+                            "Decimal separator of Tm and G/C (one character)");
+        sub->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
+        sub->add_option("-j,--threads", threads,
+                        "Threads to work with (default: the number of cores, at most 8)");
+        sub->add_option("-o,--output", outputPath,
+                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
 
@@ -206,28 +276,65 @@ int main(int argc, char** argv)
         complain("", reason + " (see " + toolName + " --help)");
         return 2;
     }
+    const auto usage = [](const std::string& reason) {
+        complain("", reason + " (see " + toolName + " --help)");
+        return 2;
+    };
 
     CLI::App* chosen = app.get_subcommands().front();
     settings.command = byApp.at(chosen);
-    if (settings.command == Command::Translate)
-        settings.frame = translateFrame == "all" ? 0 : std::stoi(translateFrame);
+    if (const CLI::Option* w = chosen->get_option_no_throw("--width"); w != nullptr && w->count() > 0) {
+        const auto columns = decimal(width, 1000000000ull);
+        if (!columns)
+            return usage("--width takes a number of columns in decimal digits, 0 for one line, "
+                         "not '" + width + "'");
+        settings.width = static_cast<std::size_t>(*columns);
+    }
+    unsigned cores = std::thread::hardware_concurrency();
+    settings.threads = std::clamp(cores == 0 ? 1u : cores, 1u, maxThreads);
+    if (chosen->get_option("--threads")->count() > 0) {
+        const auto j = decimal(threads, 1000);
+        if (!j || *j == 0)
+            return usage("--threads takes a number of threads from 1 up, not '" + threads + "'");
+        settings.threads = std::min(static_cast<unsigned>(*j), maxThreads);
+    }
+    if (settings.command == Command::Translate) {
+        if (translateFrame == "all")
+            settings.frames = {1, 2, 3};
+        else if (translateFrame == "6")
+            settings.frames = {1, 2, 3, -1, -2, -3};
+        else
+            settings.frames = {std::stoi(translateFrame)};
+        const auto id = decimal(table, 1000);
+        settings.table = id ? helixor::codonTable(static_cast<int>(*id)) : nullptr;
+        if (settings.table == nullptr)
+            return usage("--table takes the number of an NCBI genetic code (1 to 6, 9 to 16, "
+                         "21 to 33), not '" + table + "'");
+        if (stopSymbol.size() != 1 || static_cast<unsigned char>(stopSymbol[0]) < 0x21 ||
+            static_cast<unsigned char>(stopSymbol[0]) > 0x7E)
+            return usage("--stop-symbol takes one printable ASCII character");
+        settings.stopSymbol = stopSymbol[0];
+    }
     if (settings.command == Command::View) {
-        settings.frame = viewFrame == "all" ? 0 : std::stoi(viewFrame);
+        settings.viewFrame = viewFrame == "all" ? 0 : std::stoi(viewFrame);
         settings.display = displayChoice == "double"        ? helixor::DisplayView::DoubleStrand
                            : displayChoice == "translation" ? helixor::DisplayView::Translation
                                                             : helixor::DisplayView::SingleStrand;
     }
     if (settings.command == Command::Primer) {
         std::u16string sep;
-        if (!helixor::cli::decodeUtf8(separator, sep) || sep.size() != 1) {
-            complain("", "--decimal-separator takes exactly one character");
-            return 2;
-        }
+        if (!helixor::cli::decodeUtf8(separator, sep) || sep.size() != 1)
+            return usage("--decimal-separator takes exactly one character");
         settings.decimalSeparator = sep[0];
     }
-    if (settings.command == Command::Find && !helixor::cli::decodeUtf8(pattern, settings.pattern)) {
-        complain("", "PATTERN is not valid UTF-8");
-        return 2;
+    if (settings.command == Command::Find) {
+        std::u16string check;
+        if (settings.pattern.empty())
+            return usage("PATTERN is empty; give the text to look for");
+        if (!helixor::cli::decodeUtf8(settings.pattern, check))
+            return usage("PATTERN is not valid UTF-8");
+        settings.findFormat =
+            findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
-    return runInputs(files, settings, crlf);
+    return runInputs(files, settings, outputPath);
 }

@@ -1,74 +1,77 @@
 #include "cli/output.h"
 
-#include "cli/utf.h"
+#include "seqio/utf8check.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace helixor::cli {
 namespace {
 
 constexpr std::size_t bufferSize = std::size_t{1} << 20;
-// Units encoded per step: three bytes each at most, so a step always fits an empty buffer.
-constexpr std::size_t stepUnits = 64 * 1024;
+
+bool endsWithGz(const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    return name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
+}
 
 } // namespace
 
-Output::Output(int fd, bool crlf) : fd_(fd), crlf_(crlf), buffer_(new char[bufferSize])
+Output::Output(bool crlf)
+    : crlf_(crlf), writer_(std::make_unique<seqio::FileWriter>(1, "standard output", false)),
+      buffer_(new char[bufferSize])
 {
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::lseek(fd_, 0, SEEK_CUR) >= 0)
+    if (::fstat(1, &st) == 0 && S_ISREG(st.st_mode)) {
         seekable_ = true;
-    mark();
+        startSize_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    markAt_ = startSize_;
+}
+
+Output::Output(const std::filesystem::path& path, bool crlf)
+    : crlf_(crlf), toFile_(true),
+      writer_(std::make_unique<seqio::FileWriter>(path, endsWithGz(path))),
+      buffer_(new char[bufferSize])
+{
 }
 
 Output::~Output() = default;
 
 void Output::mark()
 {
+    if (toFile_)
+        return; // dropped whole on a failure
     flush();
-    if (seekable_) {
-        const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-        if (here < 0)
-            seekable_ = false;
-        else
-            markOffset_ = static_cast<long long>(here);
-    }
-    writtenSinceMark_ = false;
+    markAt_ = startSize_ + writer_->written();
 }
 
 void Output::takeBack()
 {
     used_ = 0;
-    if (!seekable_ || !writtenSinceMark_)
-        return;
-    // With O_APPEND the offset may not follow our writes; the size is what counts.
-    if (::ftruncate(fd_, static_cast<off_t>(markOffset_)) == 0)
-        ::lseek(fd_, static_cast<off_t>(markOffset_), SEEK_SET);
+    if (!seekable_)
+        return; // a file given by name is dropped whole unless committed
+    if (::ftruncate(1, static_cast<off_t>(markAt_)) == 0)
+        ::lseek(1, static_cast<off_t>(markAt_), SEEK_SET);
 }
 
 void Output::flush()
 {
-    std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            used_ = 0;
-            throw OutputError(std::string("cannot write: ") + std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(n);
-        writtenSinceMark_ = true;
-    }
+    if (used_ == 0)
+        return;
+    const std::size_t n = used_;
     used_ = 0;
+    writer_->write(std::string_view(buffer_.get(), n));
+}
+
+void Output::commit()
+{
+    flush();
+    writer_->commit();
 }
 
 char* Output::room(std::size_t n)
@@ -80,27 +83,18 @@ char* Output::room(std::size_t n)
 
 void Output::bytes(std::string_view text)
 {
-    while (!text.empty()) {
-        if (used_ == bufferSize)
-            flush();
-        const std::size_t n = std::min(text.size(), bufferSize - used_);
-        std::memcpy(buffer_.get() + used_, text.data(), n);
-        used_ += n;
-        text.remove_prefix(n);
+    if (text.size() >= bufferSize) {
+        flush();
+        writer_->write(text);
+        return;
     }
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
 }
 
 void Output::lineBreak()
 {
-    char* o = room(2);
-    if (crlf_) {
-        o[0] = '\r';
-        o[1] = '\n';
-        used_ += 2;
-    } else {
-        o[0] = '\n';
-        used_ += 1;
-    }
+    bytes(lineBreakText());
 }
 
 void Output::number(unsigned long long value)
@@ -117,67 +111,51 @@ void Output::number(unsigned long long value)
     used_ += n;
 }
 
-void Output::line(const char16_t* p, std::size_t n)
+void Output::wrapped(std::string_view seq, std::size_t width, std::size_t& column)
 {
-    while (n > 0) {
-        std::size_t step = n < stepUnits ? n : stepUnits;
-        // Keep a surrogate pair in one step.
-        if (step < n && p[step - 1] >= 0xD800 && p[step - 1] <= 0xDBFF)
-            --step;
-        char* o = room(step * 3);
-        used_ += encodeUtf8(p, step, o);
-        p += step;
-        n -= step;
+    if (width == 0) {
+        bytes(seq);
+        column += seq.size();
+        return;
     }
-}
-
-void Output::text(std::u16string_view text)
-{
-    const char16_t* p = text.data();
-    const std::size_t n = text.size();
+    if (seqio::isAsciiBytes(seq)) {
+        while (!seq.empty()) {
+            const std::size_t n = std::min(width - column, seq.size());
+            bytes(seq.substr(0, n));
+            seq.remove_prefix(n);
+            column += n;
+            if (column == width) {
+                lineBreak();
+                column = 0;
+            }
+        }
+        return;
+    }
+    // Characters, not bytes, fill a line.
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < n) {
-#if defined(__SSE2__)
-        // Skip runs without CR or LF sixteen units at a time.
-        const __m128i cr = _mm_set1_epi16(u'\r');
-        const __m128i lf = _mm_set1_epi16(u'\n');
-        while (i + 8 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
-            if (_mm_movemask_epi8(hit) != 0)
-                break;
-            i += 8;
-        }
-        if (i >= n)
-            break;
-#endif
-        const char16_t u = p[i];
-        if (u == u'\n') {
-            line(p + start, i - start);
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if ((static_cast<unsigned char>(seq[i]) & 0xC0) == 0x80)
+            continue;
+        if (column == width) {
+            bytes(seq.substr(start, i - start));
             lineBreak();
-            start = ++i;
-        } else if (u == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
-            line(p + start, i - start);
-            lineBreak();
-            i += 2;
+            column = 0;
             start = i;
-        } else {
-            ++i; // a lone CR stays as it is
         }
+        ++column;
     }
-    line(p + start, n - start);
+    bytes(seq.substr(start));
+    if (column == width) {
+        lineBreak();
+        column = 0;
+    }
 }
 
-void Output::wrapped(std::u16string_view text, std::size_t width)
+void Output::endWrapped(std::size_t& column)
 {
-    const std::size_t n = text.size();
-    if (width == 0)
-        width = n;
-    for (std::size_t at = 0; at < n; at += width) {
-        line(text.data() + at, std::min(width, n - at));
+    if (column > 0)
         lineBreak();
-    }
+    column = 0;
 }
 
 } // namespace helixor::cli

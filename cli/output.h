@@ -1,54 +1,56 @@
 #pragma once
 
+#include "seqio/filewriter.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace helixor::cli {
 
-// A failure to write standard output.
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Buffered UTF-8 output to a file descriptor, written in large blocks. Line breaks go out as
-// LF, or as CR LF when asked. When the output is a regular file, everything written since
-// mark() can be taken back, so a failed input leaves nothing half-written behind.
+// Buffered output of the tool: standard output, or a file given by name that is written
+// through a temporary file and only put in place by commit() (gzip-compressed for a name
+// ending in ".gz"). Standard output that is a regular file can be cut back to a mark: the
+// size it had when the run started plus what this run wrote before the mark, so text that
+// was there before (">>") is never lost.
 class Output {
 public:
-    Output(int fd, bool crlf);
+    explicit Output(bool crlf);
+    Output(const std::filesystem::path& path, bool crlf);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    bool canTakeBack() const { return seekable_; }
+    // True when a failed input can be taken back rather than left half-written.
+    bool canTakeBack() const { return toFile_ || seekable_; }
     void mark();
     void takeBack();
 
     void bytes(std::string_view text);
     void lineBreak();
-    // A text whose CR LF (and lone LF) line breaks become the output's line breaks.
-    void text(std::u16string_view text);
-    // A text without line breaks, cut into lines of `width` units (one line for 0), each line
-    // ended by a line break. An empty text gives no line at all.
-    void wrapped(std::u16string_view text, std::size_t width);
-    // A text as it is, line breaks included.
-    void plain(std::u16string_view text) { line(text.data(), text.size()); }
     void number(unsigned long long value);
+    // Sequence text in lines of `width` characters (0: one line), going on from `column`.
+    void wrapped(std::string_view seq, std::size_t width, std::size_t& column);
+    // Ends the current wrapped line, if it has anything.
+    void endWrapped(std::size_t& column);
+    std::string_view lineBreakText() const { return crlf_ ? "\r\n" : "\n"; }
 
     void flush();
+    // Everything written: a file given by name is put in place.
+    void commit();
 
 private:
     char* room(std::size_t n);
-    void line(const char16_t* p, std::size_t n);
 
-    int fd_;
     bool crlf_;
+    bool toFile_ = false;
     bool seekable_ = false;
-    long long markOffset_ = 0;
-    bool writtenSinceMark_ = false;
+    std::uint64_t startSize_ = 0;
+    std::uint64_t markAt_ = 0;
+    std::unique_ptr<seqio::FileWriter> writer_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

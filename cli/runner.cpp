@@ -1,54 +1,42 @@
 #include "cli/runner.h"
 
-#include "sequence/casemap.h"
-#include "sequence/filters.h"
-#include "sequence/geneticcode.h"
-#include "sequence/header.h"
-#include "sequence/transforms.h"
+#include "cli/utf.h"
+#include "seqio/recordreader.h"
+#include "seqio/utf8check.h"
 
 #include <algorithm>
-#include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace helixor::cli {
 namespace {
 
-// Memory beyond this is given back after the record that needed it.
-constexpr std::size_t keepUnits = std::size_t{4} << 20;
-// A body longer than this is cleaned a stretch of this many units at a time.
-constexpr std::size_t cleanStep = std::size_t{256} << 10;
-// Reverse complement goes out in pieces of this many units, last piece first: small enough
-// that each piece stays in the cache from widening to encoding.
-constexpr std::size_t reverseStep = std::size_t{16} << 10;
-// The laid-out view goes out this many blocks of 60 bases at a time (about 300 KB of text for
-// all frames).
+// Sequence bytes per stretch of a long record, and per batch of work handed to a thread:
+// large enough that the per-batch costs vanish, small enough that everything in flight
+// stays a few tens of megabytes.
+constexpr std::size_t stretchBytes = std::size_t{1} << 20;
+constexpr std::size_t batchBytes = std::size_t{1} << 20;
+constexpr std::size_t batchJobs = 4096;
+// The laid-out view goes out this many blocks of 60 bases at a time.
 constexpr std::size_t viewBlocks = 512;
 
-using BodyFunction = std::u16string (*)(std::u16string_view);
-
-BodyFunction unitFunction(Command command)
+std::optional<UnitFunction> unitFunction(Command command)
 {
     switch (command) {
     case Command::Complement:
-        return Complement;
-    case Command::Reverse:
-        return reverseText; // not unit by unit: only ever given a whole body
+        return UnitFunction::Complement;
     case Command::TToU:
-        return replaceTWithU;
+        return UnitFunction::TToU;
     case Command::UToT:
-        return replaceUWithT;
+        return UnitFunction::UToT;
     case Command::Upper:
-        return upperCase;
+        return UnitFunction::Upper;
     case Command::Lower:
-        return lowerCase;
+        return UnitFunction::Lower;
     case Command::InvertCase:
-        return invertCase;
+        return UnitFunction::InvertCase;
     default:
-        return nullptr;
+        return std::nullopt;
     }
 }
 
@@ -63,286 +51,430 @@ void add(PrimerStats& sum, const PrimerStats& part)
     sum.tm += part.tm; // whole numbers of degrees: the sum is exact
 }
 
-// The first index from `i` on where a hit of `p` can start: its first unit matches and, when
-// the pattern is longer, so does its second. The last unit of the text is checked against the
-// first unit only, since the text may go on in the next piece.
-std::size_t nextCandidate(const char16_t* t, std::size_t i, std::size_t n, const std::u16string& p)
+// Keeps the positions the clean-up keeps, in the sequence and in its quality alike.
+void cleanWithQuality(bool dna, std::string& seq, std::string& qual)
 {
-    const char16_t first = p[0];
-    const bool pair = p.size() > 1;
-    const char16_t second = pair ? p[1] : u'\0';
-#if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi16(static_cast<short>(first));
-    const __m128i b = _mm_set1_epi16(static_cast<short>(second));
-    while (i + 9 <= n) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        __m128i hit = _mm_cmpeq_epi16(here, a);
-        if (pair) {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
-            hit = _mm_and_si128(hit, _mm_cmpeq_epi16(next, b));
+    if (qual.empty()) {
+        if (seqio::isAsciiBytes(seq))
+            seq.resize(cleanInPlace(dna, seq.data(), seq.size()));
+        else
+            seq = cleanText(dna, seq);
+        return;
+    }
+    // The reader made the quality as long as the sequence in bytes; only ASCII is ever kept.
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        const bool keep = dna ? keptByCleanDna(seq[i]) : keptByCleanProtein(seq[i]);
+        seq[k] = seq[i];
+        qual[k] = qual[i];
+        k += keep ? 1 : 0;
+    }
+    seq.resize(k);
+    qual.resize(k);
+}
+
+std::string utf8Of(std::u16string_view text, std::string_view lineBreak)
+{
+    // The library's texts break lines with CR LF.
+    std::string out;
+    const std::string bytes = toUtf8(text);
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            out += lineBreak;
+            ++i;
+        } else if (bytes[i] == '\n') {
+            out += lineBreak;
+        } else {
+            out += bytes[i];
         }
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)) / 2);
-        i += 8;
     }
-#endif
-    for (; i < n; ++i) {
-        if (t[i] == first && (!pair || i + 1 == n || t[i + 1] == second))
-            return i;
-    }
-    return n;
+    return out;
+}
+
+void appendNumber(std::string& s, unsigned long long v)
+{
+    s += std::to_string(v);
 }
 
 } // namespace
 
+bool keepsLength(Command command)
+{
+    return unitFunction(command).has_value() || command == Command::Reverse;
+}
+
+bool needsWholeRecord(Command command)
+{
+    return command == Command::Reverse || command == Command::Revcomp ||
+           command == Command::Translate || command == Command::View;
+}
+
 Runner::Runner(Settings settings, Output& out) : settings_(std::move(settings)), out_(out)
 {
     if (settings_.command == Command::Find) {
-        loweredPattern_ = lowerCase(settings_.pattern);
-        const std::u16string& p = loweredPattern_;
-        border_.assign(p.size(), 0);
-        std::size_t k = 0;
-        for (std::size_t i = 1; i < p.size(); ++i) {
-            while (k > 0 && p[i] != p[k])
-                k = border_[k - 1];
-            if (p[i] == p[k])
-                ++k;
-            border_[i] = k;
+        forward_.emplace(settings_.pattern, settings_.degenerate);
+        if (settings_.bothStrands) {
+            reversePattern_ = reverseComplementPattern(settings_.pattern);
+            reverse_.emplace(reversePattern_, settings_.degenerate);
         }
     }
 }
 
-void Runner::header(const Record& record)
+Runner::~Runner()
 {
-    if (!record.hasHeader)
+    discard();
+}
+
+void Runner::check(seqio::ByteSource& input)
+{
+    seqio::RecordReader reader(input);
+    reader.setStretchSize(stretchBytes);
+    seqio::RecordStretch r;
+    while (reader.next(r)) {
+        while (!r.last)
+            reader.more(r);
+    }
+}
+
+void Runner::run(seqio::ByteSource& input)
+{
+    seqio::RecordReader reader(input);
+    const bool whole = needsWholeRecord(settings_.command);
+    reader.setStretchSize(whole ? std::numeric_limits<std::size_t>::max() : stretchBytes);
+    const std::size_t keep = settings_.command == Command::Find && forward_->length() > 0
+                                 ? forward_->length() - 1
+                                 : 0;
+    seqio::RecordStretch r;
+    while (reader.next(r)) {
+        auto info = std::make_shared<RecordInfo>();
+        info->number = ++records_;
+        info->hasHeader = r.hasHeader;
+        info->fastq = reader.format() == seqio::FileFormat::Fastq;
+        info->header = std::move(r.header);
+        info->id = std::move(r.id);
+        info->description = std::move(r.description);
+        info->lineLength = r.lineLength;
+        std::string tail; // the end of the previous stretch, for hits across stretches
+        std::size_t units = 0; // of the record's sequence before this stretch
+        for (;;) {
+            const std::size_t nextOffset = r.offset + r.sequence.size();
+            Job job;
+            job.record = info;
+            job.first = r.first;
+            job.last = r.last;
+            job.offset = r.offset;
+            if (keep > 0) {
+                // Find reports positions as the editor counts them, in UTF-16 units.
+                const std::size_t here = seqio::utf16Length(r.sequence);
+                job.offset = units - seqio::utf16Length(tail);
+                units += here;
+            }
+            if (keep > 0 && !tail.empty()) {
+                job.seq = tail;
+                job.seq += r.sequence;
+                job.context = tail.size();
+            } else {
+                job.seq = std::move(r.sequence);
+                r.sequence.clear();
+            }
+            job.qual = std::move(r.quality);
+            r.quality.clear();
+            if (keep > 0 && !job.last) {
+                const std::string_view s = job.seq;
+                std::size_t from = s.size() - std::min(keep, s.size());
+                while (from > 0 && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80)
+                    --from; // whole characters only
+                tail.assign(s.substr(from));
+            }
+            const bool last = job.last;
+            submit(std::move(job));
+            if (last)
+                break;
+            r.sequence.clear();
+            r.offset = nextOffset;
+            reader.more(r);
+        }
+    }
+    sendBatch();
+}
+
+void Runner::submit(Job job)
+{
+    batchBytes_ += job.seq.size() + job.qual.size() + 64;
+    batch_.push_back(std::move(job));
+    if (batchBytes_ >= batchBytes || batch_.size() >= batchJobs)
+        sendBatch();
+}
+
+void Runner::sendBatch()
+{
+    if (batch_.empty())
         return;
-    out_.bytes(">");
-    out_.bytes(record.header);
-    out_.lineBreak();
-}
-
-void Runner::begin(const Record& record)
-{
-    begun_ = true;
-    bodySeen_ = false;
-    column_ = 0;
-    matched_ = 0;
-    stats_ = PrimerStats{};
-    dna_.clear();
-    packedBases_ = 0;
-    if (settings_.command == Command::Find)
-        ++findRecord_;
-    else if (settings_.command != Command::Translate)
-        header(record); // translate names each frame's record itself
-}
-
-void Runner::piece(Record& record, std::u16string_view piece)
-{
-    take(record, piece, record.handedOut);
-}
-
-void Runner::take(const Record& record, std::u16string_view piece, std::size_t offset)
-{
-    const bool first = !begun_;
-    if (first)
-        begin(record);
-    if (settings_.command == Command::Find) {
-        search(record, piece, offset);
+    std::vector<Job> jobs = std::move(batch_);
+    batch_.clear();
+    batchBytes_ = 0;
+    if (settings_.threads <= 1) {
+        for (Job& job : jobs) {
+            work(job);
+            write(job);
+        }
         return;
     }
-    // Only the first piece holds the header line.
-    const std::u16string_view body = first ? splitHeaderView(piece).body : piece;
-    if (body.empty())
-        return;
-    if (const BodyFunction f = unitFunction(settings_.command)) {
-        bodySeen_ = true;
-        out_.text(f(body));
+    while (pending_.size() > settings_.threads) {
+        std::vector<Job> done = pending_.front().get();
+        pending_.pop_front();
+        for (Job& job : done)
+            write(job);
+    }
+    pending_.push_back(std::async(std::launch::async, [this, jobs = std::move(jobs)]() mutable {
+        for (Job& job : jobs)
+            work(job);
+        return std::move(jobs);
+    }));
+}
+
+void Runner::drain()
+{
+    sendBatch();
+    while (!pending_.empty()) {
+        std::vector<Job> done = pending_.front().get();
+        pending_.pop_front();
+        for (Job& job : done)
+            write(job);
+    }
+}
+
+void Runner::discard()
+{
+    batch_.clear();
+    batchBytes_ = 0;
+    for (auto& f : pending_) {
+        try {
+            f.get();
+        } catch (...) {
+        }
+    }
+    pending_.clear();
+}
+
+void Runner::work(Job& job) const
+{
+    std::string& seq = job.seq;
+    if (const auto f = unitFunction(settings_.command)) {
+        if (seqio::isAsciiBytes(seq))
+            applyUnits(*f, seq.data(), seq.size(), seq.data());
+        else
+            seq = applyText(*f, seq);
         return;
     }
-    // The clean-ups work unit by unit: a long body (a record read whole) is cleaned a stretch
-    // at a time, so that no cleaned copy of all of it is made.
-    const auto stretches = [body](auto&& use) {
-        for (std::size_t at = 0; at < body.size(); at += cleanStep)
-            use(body.substr(at, cleanStep));
-    };
     switch (settings_.command) {
     case Command::CleanDna:
-        stretches([this](std::u16string_view part) { wrapPiece(CleanDNA(part)); });
-        return;
     case Command::CleanProtein:
-        stretches([this](std::u16string_view part) { wrapPiece(CleanProtein(part)); });
+        cleanWithQuality(settings_.command == Command::CleanDna, seq, job.qual);
+        return;
+    case Command::Reverse:
+        if (seqio::isAsciiBytes(seq))
+            std::reverse(seq.begin(), seq.end());
+        else
+            seq = reverseUtf8(seq);
+        std::reverse(job.qual.begin(), job.qual.end());
         return;
     case Command::Revcomp:
-        if (first && lastPiece_ && body.size() <= reverseStep) {
-            // A short record given whole: nothing needs keeping.
-            wrapPiece(reverseComplement(CleanDNA(body)));
-            return;
-        }
-        stretches([this](std::u16string_view part) { keepPacked(CleanDNA(part)); });
+        // The clean-up leaves ASCII letters only.
+        cleanWithQuality(true, seq, job.qual);
+        reverseComplementInPlace(seq.data(), seq.size());
+        std::reverse(job.qual.begin(), job.qual.end());
         return;
     case Command::Translate:
-    case Command::View:
-        stretches([this](std::u16string_view part) {
-            const std::u16string dna = CleanDNA(part);
-            std::memcpy(dna_.reserveMore(dna.size()), dna.data(), dna.size() * sizeof(char16_t));
-            dna_.grow(dna.size());
-        });
+        translate(job);
         return;
+    case Command::View: {
+        cleanWithQuality(true, seq, job.qual);
+        std::u16string dna(seq.begin(), seq.end());
+        seq.clear();
+        seq.shrink_to_fit();
+        const std::string_view br = out_.lineBreakText();
+        layOutTranslationText(dna, settings_.display, settings_.viewFrame, viewBlocks,
+                              [&job, br](std::u16string_view text) {
+                                  job.text += utf8Of(text, br);
+                              });
+        return;
+    }
     case Command::Primer:
-        add(stats_, primerStats(body));
+        job.stats = primerStatsOf(seq);
         return;
-    default:
-        return;
-    }
-}
-
-void Runner::keepPacked(std::u16string_view dna)
-{
-    const std::size_t units = (packedBases_ + dna.size() + 1) / 2;
-    auto* const bytes = reinterpret_cast<unsigned char*>(dna_.reserveMore(units - dna_.size()));
-    unsigned char* o = bytes - (dna_.size() * 2 - packedBases_);
-    for (const char16_t u : dna)
-        *o++ = static_cast<unsigned char>(u);
-    dna_.grow(units - dna_.size());
-    packedBases_ += dna.size();
-}
-
-void Runner::finish(Record& record)
-{
-    lastPiece_ = true;
-    take(record, record.text.view(), record.handedOut);
-    lastPiece_ = false;
-    if (record.text.capacity() > keepUnits)
-        record.text.release();
-    begun_ = false;
-    switch (settings_.command) {
-    case Command::CleanDna:
-    case Command::CleanProtein:
-        endWrapped();
-        break;
-    case Command::Revcomp: {
-        // The cleaned sequence holds letters only, no line breaks or surrogates: reversing it
-        // piece by piece, last piece first, is reversing it whole.
-        const auto* const bases = reinterpret_cast<const unsigned char*>(dna_.data());
-        for (std::size_t end = packedBases_; end > 0;) {
-            const std::size_t start = end > reverseStep ? end - reverseStep : 0;
-            reversePiece_.resize(end - start);
-            std::copy(bases + start, bases + end, reversePiece_.begin());
-            wrapPiece(reverseComplement(reversePiece_));
-            end = start;
-        }
-        packedBases_ = 0;
-        endWrapped();
-        break;
-    }
-    case Command::Translate: {
-        const int first = settings_.frame == 0 ? 1 : settings_.frame;
-        const int last = settings_.frame == 0 ? 3 : settings_.frame;
-        for (int f = first; f <= last; ++f) {
-            // The record's header line, or nothing, then the frame, as the view names it.
-            out_.bytes(">");
-            if (record.hasHeader) {
-                out_.bytes(record.header);
-                out_.bytes(" ");
-            }
-            out_.bytes("frame");
-            out_.number(static_cast<unsigned long long>(f));
-            out_.lineBreak();
-            out_.wrapped(TranslateFrame(dna_.view(), f, false), settings_.width);
-        }
-        break;
-    }
-    case Command::View:
-        // Every line of the layout ends in its own line break. The text goes out a few blocks
-        // at a time and is never held whole: it is five times the sequence for all frames.
-        layOutTranslationText(dna_.view(), settings_.display, settings_.frame, viewBlocks,
-                              [this](std::u16string_view text) { out_.text(text); });
-        break;
-    case Command::Primer:
-        if (stats_.length > 0) { // nothing to report otherwise, as in the program
-            out_.text(primerReport(stats_, settings_.decimalSeparator));
-            out_.lineBreak();
-        }
-        break;
     case Command::Find:
-        break;
+        findHits(job);
+        return;
     default:
-        if (bodySeen_)
-            out_.lineBreak();
-        break;
-    }
-    if (dna_.capacity() > keepUnits)
-        dna_.release();
-}
-
-void Runner::wrapPiece(std::u16string_view text)
-{
-    const std::size_t width = settings_.width;
-    if (width == 0) {
-        out_.plain(text);
-        column_ += text.size();
         return;
     }
-    while (!text.empty()) {
-        const std::size_t n = std::min(width - column_, text.size());
-        out_.plain(text.substr(0, n));
-        text.remove_prefix(n);
-        column_ += n;
-        if (column_ == width) {
-            out_.lineBreak();
-            column_ = 0;
+}
+
+void Runner::translate(Job& job) const
+{
+    std::string& dna = job.seq;
+    job.qual.clear();
+    cleanWithQuality(true, dna, job.qual);
+    const RecordInfo& rec = *job.record;
+    const std::string_view br = out_.lineBreakText();
+    const std::size_t width = settings_.width.value_or(60);
+    bool reversed = false;
+    for (const int frame : settings_.frames) {
+        if ((frame < 0) != reversed) {
+            // Negative frames read the reverse complement; forward frames come first.
+            reverseComplementInPlace(dna.data(), dna.size());
+            reversed = !reversed;
+        }
+        job.text += '>';
+        if (rec.hasHeader) {
+            job.text += rec.id;
+            job.text += '_';
+        }
+        job.text += "frame=";
+        job.text += std::to_string(frame);
+        if (rec.hasHeader && !rec.description.empty()) {
+            job.text += ' ';
+            job.text += rec.description;
+        }
+        job.text += br;
+        const std::string protein =
+            translateFrame(dna, frame < 0 ? -frame - 1 : frame - 1, *settings_.table,
+                           settings_.stopSymbol, settings_.resolveAmbiguous);
+        const std::size_t w = width == 0 ? std::max<std::size_t>(protein.size(), 1) : width;
+        for (std::size_t at = 0; at < protein.size(); at += w) {
+            job.text.append(protein, at, w);
+            job.text += br;
         }
     }
 }
 
-void Runner::endWrapped()
+void Runner::findHits(Job& job) const
 {
-    if (column_ > 0)
+    const RecordInfo& rec = *job.record;
+    const std::string_view seq = job.seq;
+    const std::string_view br = out_.lineBreakText();
+    const std::size_t m = forward_->length();
+    const bool ascii = seqio::isAsciiBytes(seq);
+    std::string& out = job.text;
+    // Hits come in order of their start: the units before one are counted on from the last.
+    std::size_t countedBytes = 0;
+    std::size_t countedUnits = 0;
+    const auto unitsBefore = [&](std::size_t at) {
+        countedUnits += seqio::utf16Length(seq.substr(countedBytes, at - countedBytes));
+        countedBytes = at;
+        return countedUnits;
+    };
+    const auto report = [&](std::size_t at, char strand) {
+        if (at + m <= job.context)
+            return; // found with the previous stretch
+        const unsigned long long start = job.offset + (ascii ? at : unitsBefore(at));
+        const unsigned long long end =
+            start + (ascii ? m : seqio::utf16Length(seq.substr(at, m)));
+        if (settings_.findFormat == FindFormat::Bed) {
+            if (rec.hasHeader)
+                out += rec.id;
+            else
+                appendNumber(out, rec.number);
+            out += '\t';
+            appendNumber(out, start);
+            out += '\t';
+            appendNumber(out, end);
+            out += '\t';
+            out += settings_.pattern;
+            out += "\t0\t";
+            out += strand;
+        } else {
+            appendNumber(out, rec.number);
+            out += '\t';
+            out += rec.id;
+            out += '\t';
+            appendNumber(out, start + 1);
+            out += '\t';
+            appendNumber(out, end);
+            out += '\t';
+            out += strand;
+            out += '\t';
+            out.append(seq.substr(at, m));
+        }
+        out += br;
+    };
+    if (!reverse_) {
+        forward_->forEachMatch(seq, [&](std::size_t at) { report(at, '+'); });
+        return;
+    }
+    // Both strands: hits in order of their start, the plus strand first at the same start.
+    std::vector<std::pair<std::size_t, char>> hits;
+    forward_->forEachMatch(seq, [&](std::size_t at) { hits.emplace_back(at, '+'); });
+    reverse_->forEachMatch(seq, [&](std::size_t at) { hits.emplace_back(at, '-'); });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, strand] : hits)
+        report(at, strand);
+}
+
+void Runner::write(Job& job)
+{
+    const RecordInfo& rec = *job.record;
+    switch (settings_.command) {
+    case Command::View:
+        if (rec.hasHeader) {
+            out_.bytes(">");
+            out_.bytes(rec.header);
+            out_.lineBreak();
+        }
+        out_.bytes(job.text);
+        return;
+    case Command::Translate:
+    case Command::Find:
+        out_.bytes(job.text);
+        return;
+    case Command::Primer:
+        if (job.first) {
+            stats_ = PrimerStats{};
+            if (rec.hasHeader) {
+                out_.bytes(">");
+                out_.bytes(rec.header);
+                out_.lineBreak();
+            }
+        }
+        add(stats_, job.stats);
+        if (job.last && stats_.length > 0) { // nothing to report otherwise, as in the program
+            out_.bytes(utf8Of(primerReport(stats_, settings_.decimalSeparator),
+                              out_.lineBreakText()));
+            out_.lineBreak();
+        }
+        return;
+    default:
+        break;
+    }
+    if (rec.fastq) {
+        // FASTQ comes whole and is never wrapped.
+        out_.bytes("@");
+        out_.bytes(rec.header);
         out_.lineBreak();
-    column_ = 0;
-}
-
-void Runner::search(const Record& record, std::u16string_view piece, std::size_t offset)
-{
-    const std::u16string& p = loweredPattern_;
-    const std::size_t m = p.size();
-    if (m == 0)
-        return; // an empty search text is never found
-    // Every start the editor's Find Next would select in turn: all matches, overlapping ones
-    // included, in one pass (Knuth-Morris-Pratt) over the lower-cased text, which keeps the
-    // text's offsets because the case mapping is one unit for one.
-    const std::u16string haystack = lowerCase(piece);
-    const char16_t* t = haystack.data();
-    const std::size_t n = haystack.size();
-    std::size_t k = matched_;
-    std::size_t i = 0;
-    while (i < n) {
-        if (k == 0) {
-            // Nothing matched: go straight to the next place where a hit can start.
-            i = nextCandidate(t, i, n, p);
-            if (i == n)
-                break;
-        }
-        const char16_t u = t[i];
-        while (k > 0 && u != p[k])
-            k = border_[k - 1];
-        if (u == p[k])
-            ++k;
-        ++i;
-        if (k == m) {
-            out_.number(findRecord_);
-            out_.bytes("\t");
-            out_.bytes(record.header);
-            out_.bytes("\t");
-            out_.number(static_cast<unsigned long long>(offset + i - m));
-            out_.bytes("\t");
-            out_.number(static_cast<unsigned long long>(m));
+        out_.bytes(job.seq);
+        out_.lineBreak();
+        out_.bytes("+");
+        out_.lineBreak();
+        out_.bytes(job.qual);
+        out_.lineBreak();
+        return;
+    }
+    if (job.first) {
+        column_ = 0;
+        if (rec.hasHeader) {
+            out_.bytes(">");
+            out_.bytes(rec.header);
             out_.lineBreak();
-            k = border_[k - 1];
         }
     }
-    matched_ = k;
+    const std::size_t width =
+        settings_.width.value_or(keepsLength(settings_.command) ? rec.lineLength : 60);
+    out_.wrapped(job.seq, width, column_);
+    if (job.last)
+        out_.endWrapped(column_);
 }
 
 } // namespace helixor::cli

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "cli/bytefunctions.h"
 #include "cli/output.h"
-#include "cli/recordreader.h"
-#include "cli/u16buffer.h"
+#include "seqio/bytesource.h"
+#include "sequence/geneticcodes.h"
+#include "sequence/patternmatcher.h"
 #include "sequence/primer.h"
 #include "translate/layout.h"
 
 #include <cstddef>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,60 +35,98 @@ enum class Command {
     Find,
 };
 
+enum class FindFormat { Bed, Tsv };
+
 struct Settings {
     Command command = Command::Complement;
-    std::size_t width = 60; // line width of the commands that drop line breaks
-    int frame = 1;          // translate: 1..3, 0 for all; view: 0 for all
+    std::optional<std::size_t> width; // line width of sequence output, when given
+    bool crlf = false;
+    unsigned threads = 1;
+    // translate
+    std::vector<int> frames{1}; // 1, 2, 3 forward; -1, -2, -3 on the reverse complement
+    const CodonTable* table = nullptr;
+    char stopSymbol = '-';
+    bool resolveAmbiguous = false;
+    // view
+    int viewFrame = 0;
     DisplayView display = DisplayView::SingleStrand;
-    char16_t decimalSeparator = u'.'; // primer
-    std::u16string pattern;           // find
+    // primer
+    char16_t decimalSeparator = u'.';
+    // find
+    std::string pattern;
+    bool bothStrands = false;
+    bool degenerate = false;
+    FindFormat findFormat = FindFormat::Bed;
 };
 
-// Applies one command to record after record, as the editor would to each record's text.
-//
-// The body functions that work unit by unit (complement, case, T/U, the clean-ups, and the
-// counts of the primer check) give the same result on a body cut into pieces as on the whole,
-// so a long record can be handled piece by piece while it is read (see streams()); find keeps
-// its matcher state from piece to piece. Reverse needs the whole body at once; the commands
-// built on the DNA clean-up (revcomp, translate, view) keep only the cleaned sequence.
-class Runner : public PieceSink {
+// Whether the command keeps the sequence's length, position for position.
+bool keepsLength(Command command);
+// Whether the command needs a record's whole sequence at once.
+bool needsWholeRecord(Command command);
+
+struct RecordInfo {
+    unsigned long long number = 0; // counted over all inputs
+    bool hasHeader = false;
+    bool fastq = false;
+    std::string header; // the header line as read, without '>' or '@'
+    std::string id;
+    std::string description;
+    std::size_t lineLength = 0;
+};
+
+// A record, or a stretch of a long record's sequence, on its way through the command.
+struct Job {
+    std::shared_ptr<const RecordInfo> record;
+    std::string seq;
+    std::string qual;
+    std::size_t offset = 0;  // of seq[0] in the record's sequence, in UTF-16 units
+    std::size_t context = 0; // bytes at the start of seq that the previous stretch ended with
+    bool first = true;
+    bool last = true;
+    // Results.
+    std::string text; // finished output bytes (translate, view, find)
+    PrimerStats stats;
+};
+
+// Runs the command over inputs: records, and stretches of long records, are worked on by up
+// to `threads` threads in batches, and written in input order.
+class Runner {
 public:
     Runner(Settings settings, Output& out);
+    ~Runner();
 
-    // Whether the command takes a record in pieces while it is read.
-    bool streams() const { return settings_.command != Command::Reverse; }
-
-    void piece(Record& record, std::u16string_view piece) override;
-    // The record as the reader returns it: the rest of its text after any pieces.
-    void finish(Record& record);
+    // One input, read to its end. Throws seqio::SequenceFileError for a bad input; nothing of
+    // that input is written after the error.
+    void run(seqio::ByteSource& input);
+    // Reads an input to its end without working on it: is it readable?
+    static void check(seqio::ByteSource& input);
+    // Writes every result still pending.
+    void drain();
+    // Drops every result still pending (after a failure).
+    void discard();
 
 private:
-    void begin(const Record& record);
-    void take(const Record& record, std::u16string_view piece, std::size_t offset);
-    void header(const Record& record);
-    void wrapPiece(std::u16string_view text);
-    void keepPacked(std::u16string_view dna); // appends cleaned DNA a byte a base
-    void endWrapped();
-    void search(const Record& record, std::u16string_view piece, std::size_t offset);
+    void submit(Job job);
+    void sendBatch();
+    void work(Job& job) const;
+    void write(Job& job);
+    void findHits(Job& job) const;
+    void translate(Job& job) const;
 
     Settings settings_;
     Output& out_;
-    std::u16string loweredPattern_;
-    std::vector<std::size_t> border_;   // prefix function of the lowered pattern
-    unsigned long long findRecord_ = 0; // find numbers the records across all inputs
+    std::optional<PatternMatcher> forward_;
+    std::optional<PatternMatcher> reverse_;
+    std::string reversePattern_;
+    unsigned long long records_ = 0;
 
-    // State of the record being worked on.
-    bool begun_ = false;
-    bool bodySeen_ = false;
-    bool lastPiece_ = false;  // take() is given the rest of the record
-    std::size_t column_ = 0;  // units on the current output line of a wrapped sequence
-    std::size_t matched_ = 0; // units of the pattern matched at the end of the last piece
+    std::vector<Job> batch_;
+    std::size_t batchBytes_ = 0;
+    std::deque<std::future<std::vector<Job>>> pending_;
+
+    // Writer state of the record being written.
+    std::size_t column_ = 0;
     PrimerStats stats_;
-    U16Buffer dna_; // the cleaned sequence, for the commands that need all of it
-    // For revcomp, the cleaned sequence a byte a base (it holds ASCII letters only) in dna_'s
-    // storage: half the memory to fill and to read back.
-    std::size_t packedBases_ = 0;
-    std::u16string reversePiece_; // a stretch of it widened again, last stretch first
 };
 
 } // namespace helixor::cli

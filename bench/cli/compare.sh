@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Times helixor-cli beside seqkit, seqtk and EMBOSS on the same two inputs: one 50 MB record in
-# 60-column lines, and 100,000 records of 500 bases. Prints, for each pair, the median wall time
-# of several runs, the peak memory (GNU time) and the ratio of the other tool's time to ours.
+# Times helixor-cli beside seqkit, seqtk and EMBOSS on the same inputs: one 50 MB record in
+# 60-column lines, 100,000 records of 500 bases, the same two gzip-compressed, and a FASTQ of
+# 150-base reads (FASTQ_MB, 2000 for the full 2 GB). Prints, for each pair, the median wall
+# time of several runs, the peak memory (GNU time) and the ratio of the other tool's time to
+# ours; helixor-cli runs with one thread (-j 1) and with two (-j 2).
 #
 #   bash bench/cli/compare.sh            (RUNS=5 by default; BUILD=build-cli-release;
-#                                         ONLY=regex picks tasks, e.g. ONLY='revcomp|find')
+#                                         ONLY=regex picks tasks, e.g. ONLY='revcomp|find';
+#                                         INPUTS='one many' picks inputs)
 #
 # The reference tools are installed from Debian when missing, for this comparison only; a tool
 # that cannot be installed is shown as missing and the table goes on.
@@ -57,6 +60,16 @@ if [ ! -s "$MANY" ]; then
     head -c 50000000 /dev/urandom | tr '\000-\377' "$bases256" | fold -w 500 |
         awk '{ print ">read" NR " random"; for (i = 1; i <= 500; i += 60) print substr($0, i, 60) }' >"$MANY"
 fi
+
+FASTQ="$WORK/reads_150.fq"
+FASTQ_MB=${FASTQ_MB:-200}
+if [ ! -s "$FASTQ" ]; then
+    head -c $((FASTQ_MB * 1000000 * 150 / 332)) /dev/urandom | tr '\000-\377' "$bases256" | fold -w 150 |
+        awk '{ print "@read" NR " random"; print $0; print "+"; print "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII" }' >"$FASTQ"
+fi
+for f in "$ONE" "$MANY"; do
+    [ -s "$f.gz" ] || gzip -1 -c "$f" >"$f.gz"
+done
 
 # measure CMD: runs CMD (a shell text, output into a file) RUNS times; prints
 # "median_wall_seconds peak_kilobytes median_cpu_seconds", or "failed".
@@ -122,30 +135,32 @@ row() {
 }
 
 O="$WORK/out"
-for which in one many; do
-    if [ $which = one ]; then IN=$ONE; L="50MB x1"; else IN=$MANY; L="100k x500"; fi
-    row "revcomp" "$L" "$IN" "$CLI revcomp $IN > $O/h" \
-        "seqkit seq -r -p" "seqkit seq -r -p $IN > $O/r" \
-        "seqtk seq -r" "seqtk seq -r $IN > $O/r" \
-        "revseq (EMBOSS)" "revseq -sequence $IN -outseq $O/r"
-    row "complement" "$L" "$IN" "$CLI complement $IN > $O/h" \
-        "seqkit seq -p" "seqkit seq -p $IN > $O/r"
-    row "translate --frame 1" "$L" "$IN" "$CLI translate --frame 1 $IN > $O/h" \
-        "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
-        "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r"
-    row "translate --frame all" "$L" "$IN" "$CLI translate --frame all $IN > $O/h" \
-        "seqkit translate -f 1,2,3" "seqkit translate -f 1,2,3 $IN > $O/r" \
-        "transeq -frame F" "transeq -sequence $IN -frame F -outseq $O/r"
-    row "upper" "$L" "$IN" "$CLI upper $IN > $O/h" \
-        "seqkit seq -u" "seqkit seq -u $IN > $O/r"
-    row "find $PATTERN" "$L" "$IN" "$CLI find $PATTERN $IN > $O/h" \
-        "seqkit locate -i -P" "seqkit locate -i -P -p $PATTERN $IN > $O/r"
-    row "view translation --frame all" "$L" "$IN" \
-        "$CLI view --display translation --frame all $IN > $O/h" \
-        "showseq -format 5 (3 frames)" "showseq -sequence $IN -format 5 -outfile $O/r"
-    row "baselines (beside complement)" "$L" "$IN" "$CLI complement $IN > $O/h" \
-        "tr ACGT TGCA" "tr ACGT TGCA < $IN > $O/r" \
-        "cat" "cat $IN > $O/r"
+for which in ${INPUTS:-one many onegz manygz fastq}; do
+    case $which in
+    one) IN=$ONE L="50MB x1" ;;
+    many) IN=$MANY L="100k x500" ;;
+    onegz) IN=$ONE.gz L="50MB.gz" ;;
+    manygz) IN=$MANY.gz L="100k.gz" ;;
+    fastq) IN=$FASTQ L="fq ${FASTQ_MB}MB" ;;
+    esac
+    for J in 1 2; do
+        H="$CLI -j $J"
+        row "revcomp -j $J" "$L" "$IN" "$H revcomp $IN > $O/h" \
+            "seqtk seq -r" "seqtk seq -r $IN > $O/r" \
+            "seqkit seq -r -p" "seqkit seq -r -p $IN > $O/r"
+        row "complement -j $J" "$L" "$IN" "$H complement $IN > $O/h" \
+            "seqkit seq -p" "seqkit seq -p $IN > $O/r"
+        row "translate --frame 1 -j $J" "$L" "$IN" "$H translate --frame 1 $IN > $O/h" \
+            "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
+            "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r"
+        row "translate --frame 6 -j $J" "$L" "$IN" "$H translate --frame 6 $IN > $O/h" \
+            "seqkit translate -f 6" "seqkit translate -f 6 $IN > $O/r" \
+            "transeq -frame 6" "transeq -sequence $IN -frame 6 -outseq $O/r"
+        row "find $PATTERN -j $J" "$L" "$IN" "$H find $PATTERN $IN > $O/h" \
+            "seqkit locate -i --bed" "seqkit locate -i --bed -p $PATTERN $IN > $O/r"
+        row "upper -j $J" "$L" "$IN" "$H upper $IN > $O/h" \
+            "seqkit seq -u" "seqkit seq -u $IN > $O/r"
+    done
 done
 rm -f "$O/h" "$O/r"
 echo

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,6 +32,13 @@ using helixor::cli::toUtf8;
 
 const std::string cliPath = HELIXOR_CLI_PATH;
 const std::string dataDir = HELIXOR_CLI_DATA;
+
+// A file name of this test process alone: other test runs may share the folder.
+fs::path tempFile(const std::string& name)
+{
+    return fs::temp_directory_path() /
+           ("helixor_cli_" + std::to_string(::getpid()) + "_" + name);
+}
 
 std::string data(const std::string& name)
 {
@@ -192,13 +200,13 @@ std::string headerLine(const EditorText& r)
     return r.hasHeader ? ">" + r.header + "\n" : std::string();
 }
 
+// Lines of `width` characters (all of it on one line for 0).
 std::string wrap(const std::u16string& seq, std::size_t width)
 {
-    const std::string s = toUtf8(seq);
     std::string out;
-    const std::size_t w = width == 0 ? s.size() : width;
-    for (std::size_t at = 0; at < s.size(); at += w)
-        out += s.substr(at, w) + "\n";
+    const std::size_t w = width == 0 ? seq.size() : width;
+    for (std::size_t at = 0; at < seq.size(); at += w)
+        out += toUtf8(seq.substr(at, w)) + "\n";
     return out;
 }
 
@@ -225,24 +233,49 @@ void PrintTo(const KeepBreakCase& c, std::ostream* os)
     *os << c.command;
 }
 
-std::string expectKeepBreaks(const std::string& file, BodyFunction f)
+// The record's sequence: its body lines joined without their line breaks.
+std::u16string sequenceOf(const EditorText& r)
+{
+    std::u16string seq;
+    for (const char16_t u : bodyOf(r)) {
+        if (u != u'\r' && u != u'\n')
+            seq += u;
+    }
+    return seq;
+}
+
+// Characters on the first line of the body that is not blank, when another line follows;
+// else 0 (one line).
+std::size_t lineLengthOf(const EditorText& r)
+{
+    std::u16string body = bodyOf(r);
+    std::vector<std::size_t> lengths;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= body.size(); ++i) {
+        if (i == body.size() || body[i] == u'\r' || body[i] == u'\n') {
+            if (i > start)
+                lengths.push_back(i - start);
+            start = i + 1;
+        }
+    }
+    return lengths.size() > 1 ? lengths[0] : 0;
+}
+
+// Commands that keep the length write the sequence in lines as long as the input's first.
+std::string expectKeepLength(const std::string& file, BodyFunction f)
 {
     std::string expected;
-    for (const EditorText& r : editorTexts(readFile(file))) {
-        expected += headerLine(r);
-        const std::u16string body = bodyOf(r);
-        if (!body.empty())
-            expected += lf(toUtf8(f(body))) + "\n";
-    }
+    for (const EditorText& r : editorTexts(readFile(file)))
+        expected += headerLine(r) + wrap(f(sequenceOf(r)), lineLengthOf(r));
     return expected;
 }
 
 class KeepBreakCommand : public ::testing::TestWithParam<KeepBreakCase> {};
 
-TEST_P(KeepBreakCommand, EqualsTheLibraryOnEveryRecordWithLfAndCrLfInput)
+TEST_P(KeepBreakCommand, EqualsTheLibraryOnTheSequenceWithLfCrLfAndCrInput)
 {
     const KeepBreakCase& c = GetParam();
-    const std::string expected = expectKeepBreaks(data("multi.fa"), c.f);
+    const std::string expected = expectKeepLength(data("multi.fa"), c.f);
     const Result lfRun = runCli({c.command, data("multi.fa")});
     ASSERT_EQ(lfRun.status, 0) << lfRun.err;
     EXPECT_EQ(lfRun.out, expected);
@@ -254,6 +287,16 @@ TEST_P(KeepBreakCommand, EqualsTheLibraryOnEveryRecordWithLfAndCrLfInput)
 
     const Result crlfOut = runCli({c.command, "--crlf", data("multi.fa")});
     EXPECT_EQ(crlfOut.out, toCrlf(expected));
+
+    // Lone CR line breaks, as old Mac files have them.
+    std::string crOnly = readFile(data("multi.fa"));
+    for (char& ch : crOnly)
+        if (ch == '\n')
+            ch = '\r';
+    const fs::path cr = fs::temp_directory_path() / ("helixor_cli_cr_" + std::to_string(::getpid()));
+    writeFile(cr, crOnly);
+    EXPECT_EQ(runCli({c.command, cr.string()}).out, expected);
+    fs::remove(cr);
 }
 
 const KeepBreakCase keepBreakCases[] = {
@@ -292,7 +335,7 @@ TEST(WrappingCommands, EqualTheLibraryAtEveryWidth)
         for (const std::size_t width : {std::size_t{60}, std::size_t{7}, std::size_t{0}}) {
             std::string expected;
             for (const EditorText& r : records)
-                expected += headerLine(r) + wrap(c.f(bodyOf(r)), width);
+                expected += headerLine(r) + wrap(c.f(sequenceOf(r)), width);
             const Result run =
                 runCli({c.command, "-w", std::to_string(width), data("multi_crlf.fa")});
             ASSERT_EQ(run.status, 0) << run.err;
@@ -304,7 +347,7 @@ TEST(WrappingCommands, EqualTheLibraryAtEveryWidth)
               runCli({"revcomp", "--width", "60", data("multi.fa")}).out);
 }
 
-TEST(Translate, EachFrameIsARecordNamedAsTheAminoAcidViewNamesIt)
+TEST(Translate, EachFrameIsARecordNamedByIdentifierAndFrame)
 {
     const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
     const struct {
@@ -324,8 +367,16 @@ TEST(Translate, EachFrameIsARecordNamedAsTheAminoAcidViewNamesIt)
                 std::string name;
                 std::string protein;
                 while (std::getline(lines, name) && std::getline(lines, protein)) {
-                    expected += ">" + (r.hasHeader ? r.header + " " : std::string()) +
-                                name.substr(1) + "\n" + wrap(fromUtf8(protein), width);
+                    // ">frameN" of the view becomes ">ID_frame=N DESCRIPTION".
+                    const std::string frame = "frame=" + name.substr(6);
+                    const std::size_t blank = r.header.find(' ');
+                    const std::string named =
+                        !r.hasHeader ? frame
+                        : blank == std::string::npos
+                            ? r.header + "_" + frame
+                            : r.header.substr(0, blank) + "_" + frame + " " +
+                                  r.header.substr(r.header.find_first_not_of(' ', blank));
+                    expected += ">" + named + "\n" + wrap(fromUtf8(protein), width);
                 }
             }
             const Result run = runCli(
@@ -338,13 +389,13 @@ TEST(Translate, EachFrameIsARecordNamedAsTheAminoAcidViewNamesIt)
 
 TEST(Translate, WorkedExample)
 {
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_translate.fa";
+    const fs::path input = tempFile("translate.fa");
     writeFile(input, ">s1\nATGGCC\nATTGTA\n");
     EXPECT_EQ(runCli({"translate", "--frame", "all", input.string()}).out,
-              ">s1 frame1\nMAIV\n>s1 frame2\nWPL\n>s1 frame3\nGHC\n");
-    EXPECT_EQ(runCli({"translate"}, input.string()).out, ">s1 frame1\nMAIV\n");
-    // Without a header the frames are named as in the view alone.
-    EXPECT_EQ(runCli({"translate", "--frame", "2", data("plain.txt")}).out, ">frame2\nRTY\n");
+              ">s1_frame=1\nMAIV\n>s1_frame=2\nWPL\n>s1_frame=3\nGHC\n");
+    EXPECT_EQ(runCli({"translate"}, input.string()).out, ">s1_frame=1\nMAIV\n");
+    // Without a header the frames are named by the frame alone.
+    EXPECT_EQ(runCli({"translate", "--frame", "2", data("plain.txt")}).out, ">frame=2\nRTY\n");
     fs::remove(input);
 }
 
@@ -382,7 +433,7 @@ TEST(View, EqualsTheLaidOutTextOfTheCleanedBody)
 // six-digit labels on every line and the frame rows carried across the pieces' ends.
 TEST(View, LongRecordIsTheWholeLaidOutText)
 {
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_view_long.fa";
+    const fs::path input = tempFile("view_long.fa");
     std::string fasta = ">long record\n";
     std::uint32_t state = 12345;
     for (std::size_t i = 1; i <= 100021; ++i) {
@@ -430,7 +481,7 @@ TEST(Primer, ReportsEachRecordWithTheChosenSeparator)
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, expected);
     }
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_primer.fa";
+    const fs::path input = tempFile("primer.fa");
     writeFile(input, ">p1\nAGCTNN\n");
     EXPECT_EQ(runCli({"primer", "--decimal-separator", ",", input.string()}).out,
               ">p1\nTm = 12 \xC2\xB0"
@@ -439,48 +490,72 @@ TEST(Primer, ReportsEachRecordWithTheChosenSeparator)
     EXPECT_EQ(runCli({"primer", "--decimal-separator", "ab", data("multi.fa")}).status, 2);
 }
 
-// All the selections Find Next makes in turn from the start until it wraps.
-std::vector<std::ptrdiff_t> findNextHits(const std::u16string& text, const std::u16string& pat)
+std::string idOf(const EditorText& r, std::size_t number)
 {
-    std::vector<std::ptrdiff_t> hits;
-    helixor::FindState state;
-    state.reset();
-    std::ptrdiff_t caret = 0;
-    for (;;) {
-        const helixor::FindHit hit = helixor::FindNext(state, text, caret, pat);
-        if (!hit.found || (!hits.empty() && hit.start <= hits.back()))
-            break;
-        hits.push_back(hit.start);
-        caret = hit.start;
-    }
-    return hits;
+    return r.hasHeader ? r.header.substr(0, r.header.find_first_of(" \t"))
+                       : std::to_string(number);
 }
 
-TEST(Find, ReportsEverySelectionFindNextMakes)
+TEST(Find, EveryHitInTheSequenceAsBed)
 {
     const std::vector<EditorText> records = editorTexts(readFile(data("multi.fa")));
-    for (const std::string pattern : {"cg", "CG", "a", "aa", "GTAAT", "caf\xC3\x89", "nn"}) {
-        const std::u16string pat = fromUtf8(pattern);
+    for (const std::string pattern : {"cg", "CG", "a", "aa", "GTAAT", "nn", "TGCCC"}) {
+        const std::u16string pat = helixor::lowerCase(fromUtf8(pattern));
         std::string expected;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            for (const std::ptrdiff_t at : findNextHits(records[i].text, pat))
-                expected += std::to_string(i + 1) + "\t" + records[i].header + "\t" +
-                            std::to_string(at) + "\t" + std::to_string(pat.size()) + "\n";
+            const std::u16string seq = helixor::lowerCase(sequenceOf(records[i]));
+            for (std::size_t at = seq.find(pat); at != std::u16string::npos;
+                 at = seq.find(pat, at + 1))
+                expected += idOf(records[i], i + 1) + "\t" + std::to_string(at) + "\t" +
+                            std::to_string(at + pat.size()) + "\t" + pattern + "\t0\t+\n";
         }
-        const Result run = runCli({"find", pattern, data("multi_crlf.fa")});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, expected) << pattern;
+        // Offsets count bases, whatever the line breaks.
+        for (const char* file : {"multi.fa", "multi_crlf.fa"}) {
+            const Result run = runCli({"find", pattern, data(file)});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, expected) << pattern << " in " << file;
+        }
     }
 }
 
-TEST(Find, OverlappingHitsHeaderHitsAndLineBreaks)
+TEST(Find, AcrossLineBreaksBothStrandsDegenerateAndTsv)
 {
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_find.fa";
-    writeFile(input, "AAAA\n>acgt\nAC\nGTACGT\n");
-    // Overlapping hits; the header is searched too; CR LF counts as two; no hit across it.
-    EXPECT_EQ(runCli({"find", "aa", input.string()}).out, "1\t\t0\t2\n1\t\t1\t2\n1\t\t2\t2\n");
-    EXPECT_EQ(runCli({"find", "CG", input.string()}).out, "2\tacgt\t2\t2\n2\tacgt\t14\t2\n");
-    EXPECT_EQ(runCli({"find", "", input.string()}).out, "");
+    const fs::path input = tempFile("find.fa");
+    writeFile(input, "AAAA\n>acgt two words\nAC\nGTACGT\n>r3\nGGTAcc\r\nGATCGAAC\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // Overlapping hits; a record without a header is named by its number; the header
+        // is not searched.
+        {{"find", "aa"},
+         "1\t0\t2\taa\t0\t+\n1\t1\t3\taa\t0\t+\n1\t2\t4\taa\t0\t+\nr3\t11\t13\taa\t0\t+\n"},
+        {{"find", "acgt"}, "acgt\t0\t4\tacgt\t0\t+\nacgt\t4\t8\tacgt\t0\t+\n"},
+        // A hit across a line break.
+        {{"find", "CGTA"}, "acgt\t1\t5\tCGTA\t0\t+\n"},
+        // Minus-strand hits in forward coordinates: GGT is the reverse complement of ACC.
+        {{"find", "--both-strands", "ACC"},
+         "r3\t0\t3\tACC\t0\t-\nr3\t3\t6\tACC\t0\t+\n"},
+        // A palindrome is found on both strands.
+        {{"find", "--both-strands", "GATC"}, "r3\t6\t10\tGATC\t0\t+\nr3\t6\t10\tGATC\t0\t-\n"},
+        {{"find", "GNNC"}, ""},
+        {{"find", "--degenerate", "GNNC"},
+         "acgt\t2\t6\tGNNC\t0\t+\nr3\t1\t5\tGNNC\t0\t+\nr3\t6\t10\tGNNC\t0\t+\n"
+         "r3\t10\t14\tGNNC\t0\t+\n"},
+        {{"find", "--degenerate", "--both-strands", "RAAC"},
+         "r3\t10\t14\tRAAC\t0\t+\n"},
+        {{"find", "--degenerate", "--both-strands", "TCGR"},
+         "r3\t4\t8\tTCGR\t0\t-\nr3\t8\t12\tTCGR\t0\t+\nr3\t8\t12\tTCGR\t0\t-\n"},
+        {{"find", "--format", "tsv", "--both-strands", "cc"},
+         "3\tr3\t1\t2\t-\tGG\n3\tr3\t5\t6\t+\tcc\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(input.string());
+        const Result run = runCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(c.args);
+    }
     fs::remove(input);
 }
 
@@ -488,7 +563,7 @@ TEST(Input, HeaderOnlyEmptyAndPlainInputs)
 {
     // A header with nothing after it, not even its line break.
     EXPECT_EQ(runCli({"complement", data("header_only.fa")}).out, ">lonely header\n");
-    EXPECT_EQ(runCli({"translate", data("header_only.fa")}).out, ">lonely header frame1\n");
+    EXPECT_EQ(runCli({"translate", data("header_only.fa")}).out, ">lonely_frame=1 header\n");
     EXPECT_EQ(runCli({"primer", data("header_only.fa")}).out, ">lonely header\n");
 
     for (const char* command : {"complement", "revcomp", "translate", "view", "primer"}) {
@@ -500,7 +575,7 @@ TEST(Input, HeaderOnlyEmptyAndPlainInputs)
     EXPECT_EQ(runCli({"complement", data("plain.txt")}).out, "tgcatg\nCATGCA\n");
     EXPECT_EQ(runCli({"revcomp", data("plain.txt")}).out, "ACGTACgtacgt\n");
     // The worked example of the editor: the header stays, the body is complemented.
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_example.fa";
+    const fs::path input = tempFile("example.fa");
     writeFile(input, "\xEF\xBB\xBF>seq1\nACGTTGCA");
     EXPECT_EQ(runCli({"complement", input.string()}).out, ">seq1\nTGCAACGT\n");
     fs::remove(input);
@@ -522,7 +597,7 @@ TEST(Input, StandardInputGzipAndSeveralFiles)
 TEST(Input, TruncatedGzipIsABadInput)
 {
     const std::string whole = readFile(data("multi.fa.gz"));
-    const fs::path cut = fs::temp_directory_path() / "helixor_cli_cut.fa.gz";
+    const fs::path cut = tempFile("cut.fa.gz");
     writeFile(cut, whole.substr(0, whole.size() / 2));
     const Result run = runCli({"upper", cut.string()});
     EXPECT_EQ(run.status, 1);
@@ -572,7 +647,14 @@ TEST(Errors, BadUsageIsStatusTwoWithOneLine)
         {"view", "--display", "sideways"},
         {"revcomp", "-w", "-3"},
         {"find"},
-        {"complement", "--width", "10"}, // a command that keeps line breaks has no width
+        {"complement", "-w", "-1"},
+        {"complement", "-w", "0x10"},
+        {"complement", "-w", "99999999999999999999999"},
+        {"find", ""},
+        {"translate", "--table", "7"}, // not an NCBI table
+        {"translate", "--table", "01x"},
+        {"translate", "--stop-symbol", "**"},
+        {"upper", "-j", "0"},
     };
     for (const auto& args : cases) {
         const Result run = runCli(args);
@@ -619,7 +701,7 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
         bytes += line.substr(0, cut) + "\xC3\xA9" + line.substr(cut) + "\r\n";
     }
     bytes += ">next\nacgu\n";
-    const fs::path input = fs::temp_directory_path() / "helixor_cli_big.fa";
+    const fs::path input = tempFile("big.fa");
     writeFile(input, bytes);
     const std::vector<EditorText> records = editorTexts(bytes);
     ASSERT_EQ(records.size(), 2u);
@@ -628,7 +710,7 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
     for (const auto& c : {KeepBreakCase{"upper", helixor::upperCase},
                           KeepBreakCase{"reverse", helixor::reverseText},
                           KeepBreakCase{"complement", helixor::Complement}})
-        cases.push_back({{c.command}, expectKeepBreaks(input.string(), c.f)});
+        cases.push_back({{c.command}, expectKeepLength(input.string(), c.f)});
     std::string cleaned;
     std::string reversed;
     std::string translated;
@@ -638,7 +720,8 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
         cleaned += headerLine(r) + wrap(dna, 0);
         reversed += headerLine(r) + wrap(revcomp(bodyOf(r)), 60);
         for (int f = 1; f <= 3; ++f)
-            translated += ">" + r.header + " frame" + std::to_string(f) + "\n" +
+            translated += ">" + idOf(r, 0) + "_frame=" + std::to_string(f) +
+                          r.header.substr(std::min(r.header.find(' '), r.header.size())) + "\n" +
                           wrap(helixor::TranslateFrame(dna, f, false), 60);
         primer += headerLine(r) +
                   lf(toUtf8(helixor::primerReport(helixor::primerStats(bodyOf(r)), u'.'))) + "\n";
@@ -647,22 +730,22 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
     cases.push_back({{"revcomp"}, reversed});
     cases.push_back({{"translate", "--frame", "all"}, translated});
     cases.push_back({{"primer"}, primer});
-    // Hits by a plain search of the lower-cased text (Find Next itself is matched on the small
-    // fixtures: here it would take a pass over the whole text for every hit).
-    // With "T" and the line break, the hits at the ends of pieces start on their last unit.
-    for (const std::u16string& pattern :
-         {std::u16string(u"tt\r\naca"), std::u16string(u"t\r\na")}) {
+    // Hits over the line breaks, and so over the ends of the reader's stretches too.
+    for (const std::u16string& pattern : {std::u16string(u"ttaca"), std::u16string(u"ta")}) {
         std::string hits;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const std::u16string lowered = helixor::lowerCase(records[i].text);
+            const std::u16string lowered = helixor::lowerCase(sequenceOf(records[i]));
             for (std::size_t at = lowered.find(pattern); at != std::u16string::npos;
                  at = lowered.find(pattern, at + 1))
-                hits += std::to_string(i + 1) + "\t" + records[i].header + "\t" +
-                        std::to_string(at) + "\t" + std::to_string(pattern.size()) + "\n";
+                hits += idOf(records[i], i + 1) + "\t" + std::to_string(at) + "\t" +
+                        std::to_string(at + pattern.size()) + "\t" + toUtf8(pattern) +
+                        "\t0\t+\n";
         }
         ASSERT_GT(hits.size(), 40000u);
-        cases.push_back({{"find", toUtf8(helixor::upperCase(pattern))}, hits});
+        cases.push_back({{"find", toUtf8(pattern)}, hits});
     }
+    // Several threads give the same output, in the same order.
+    cases.push_back({{"complement", "-j", "3"}, expectKeepLength(input.string(), helixor::Complement)});
 
     for (const auto& [args, expected] : cases) {
         std::vector<std::string> withFile = args;
