@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct inflate_state;
+
+namespace helixor::seqio {
+
+// The bytes of one input, a file or standard input, decompressed when it is gzip (single or
+// concatenated members, BGZF). Compression is recognised by its magic bytes, never by the
+// name; bzip2, xz and zstd are refused with a message that says how to decompress them.
+// Errors are SequenceFileError with the input's name in the message.
+class ByteSource {
+public:
+    // Opens path; "-" is standard input.
+    explicit ByteSource(const std::string& path);
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    // The name used in messages: the path, or "standard input".
+    const std::string& name() const { return name_; }
+    bool compressed() const { return gzip_; }
+    // Size of the file as stored, or -1 when not a regular file.
+    long long storedSize() const { return storedSize_; }
+
+    // Up to `capacity` bytes of content; 0 only at the end.
+    std::size_t read(char* out, std::size_t capacity);
+
+    // True when the input can be read again from its start (a regular file).
+    bool canRewind() const { return rewindable_; }
+    void rewind();
+
+    [[noreturn]] void fail(const std::string& reason) const;
+
+private:
+    void sniff();
+    std::size_t readRaw(unsigned char* out, std::size_t capacity);
+    bool refill();
+    std::size_t readGzip(char* out, std::size_t capacity);
+    void startMember();
+
+    std::string name_;
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    bool rewindable_ = false;
+    long long startOffset_ = 0;
+    long long storedSize_ = -1;
+    bool gzip_ = false;
+    bool rawEof_ = false;
+    bool memberEnded_ = false;
+    std::unique_ptr<inflate_state> inflate_;
+    std::vector<unsigned char> raw_;
+    std::size_t rawPos_ = 0;
+    std::size_t rawLen_ = 0;
+};
+
+} // namespace helixor::seqio

@@ -1,0 +1,318 @@
+#include "seqio/recordreader.h"
+
+#include "seqio/utf8check.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace helixor::seqio {
+namespace {
+
+constexpr std::size_t bufferSize = std::size_t{4} << 20;
+
+bool isBreak(int c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+void splitHeader(const std::string& line, FileRecord& r)
+{
+    const std::size_t blank = line.find_first_of(" \t");
+    if (blank == std::string::npos) {
+        r.id = line;
+        r.description.clear();
+        return;
+    }
+    r.id = line.substr(0, blank);
+    const std::size_t rest = line.find_first_not_of(" \t", blank);
+    r.description = rest == std::string::npos ? std::string() : line.substr(rest);
+}
+
+} // namespace
+
+RecordReader::RecordReader(ByteSource& input) : input_(input), buffer_(new char[bufferSize]) {}
+
+void RecordReader::fail(const std::string& reason) const
+{
+    input_.fail(reason);
+}
+
+bool RecordReader::fill()
+{
+    if (eof_)
+        return false;
+    if (pos_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
+        base_ += pos_;
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    crKnown_ = false;
+    lfKnown_ = false;
+    const std::size_t got = input_.read(buffer_.get() + end_, bufferSize - end_);
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    end_ += got;
+    return true;
+}
+
+int RecordReader::peek()
+{
+    if (pos_ == end_ && !fill())
+        return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool RecordReader::atEnd()
+{
+    return peek() < 0;
+}
+
+void RecordReader::skipLineBreak()
+{
+    const int c = peek();
+    if (c == '\r') {
+        ++pos_;
+        if (peek() == '\n')
+            ++pos_;
+    } else if (c == '\n') {
+        ++pos_;
+    }
+}
+
+void RecordReader::skipBlankLines()
+{
+    while (isBreak(peek()))
+        skipLineBreak();
+}
+
+std::size_t RecordReader::lineEnd()
+{
+    // Each break character is searched for once per buffer, so a file with only the other
+    // kind of line break is not scanned again for every line.
+    const char* b = buffer_.get();
+    if (!crKnown_ || (nextCr_ < pos_ && nextCr_ != end_)) {
+        const void* p = std::memchr(b + pos_, '\r', end_ - pos_);
+        nextCr_ = p != nullptr ? static_cast<std::size_t>(static_cast<const char*>(p) - b) : end_;
+        crKnown_ = true;
+    }
+    if (!lfKnown_ || (nextLf_ < pos_ && nextLf_ != end_)) {
+        const void* p = std::memchr(b + pos_, '\n', end_ - pos_);
+        nextLf_ = p != nullptr ? static_cast<std::size_t>(static_cast<const char*>(p) - b) : end_;
+        lfKnown_ = true;
+    }
+    return std::min(nextCr_, nextLf_);
+}
+
+void RecordReader::checkText(const std::string& bytes, unsigned long long offset) const
+{
+    if (isAsciiBytes(bytes))
+        return;
+    const std::size_t bad = firstInvalidUtf8(bytes);
+    if (bad < bytes.size()) {
+        fail("invalid UTF-8 in record " + std::to_string(number_) + " at byte offset " +
+             std::to_string(offset + bad));
+    }
+}
+
+// Appends up to `limit` bytes of the current line, never past its end or the buffered data,
+// and never cutting a UTF-8 sequence (the rest of one waits for the next fill). Bytes that
+// are not ASCII are checked here, where their offset in the input is known.
+std::size_t RecordReader::takeRun(std::string& into, std::size_t limit)
+{
+    const std::size_t e = lineEnd();
+    const char* p = buffer_.get() + pos_;
+    std::size_t n = std::min(e - pos_, limit);
+    if (n < e - pos_) {
+        // Cut inside the line: start the next run on a character's first byte.
+        std::size_t k = n;
+        while (k > 0 && n - k < 4 && isContinuation(p[k]))
+            --k;
+        if (k == 0) {
+            k = 1;
+            while (pos_ + k < e && isContinuation(p[k]))
+                ++k;
+        }
+        n = k;
+    } else if (e == end_ && !eof_) {
+        // The line goes on in the next fill: leave a character cut by the buffer's end.
+        std::size_t j = n;
+        while (j > 0 && n - j < 4 && isContinuation(p[j - 1]))
+            --j;
+        if (j > 0) {
+            const auto lead = static_cast<unsigned char>(p[j - 1]);
+            const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (n - (j - 1) < need)
+                n = j - 1;
+        }
+    }
+    const std::string_view run(p, n);
+    if (!isAsciiBytes(run)) {
+        const std::size_t bad = firstInvalidUtf8(run);
+        if (bad < n)
+            fail("invalid UTF-8 in record " + std::to_string(number_) + " at byte offset " +
+                 std::to_string(base_ + pos_ + bad));
+    }
+    into.append(p, n);
+    pos_ += n;
+    return n;
+}
+
+void RecordReader::readLine(std::string& into)
+{
+    for (;;) {
+        if (pos_ == end_ && !fill())
+            return; // the last line of the input has no line break
+        const std::size_t e = lineEnd();
+        takeRun(into, std::numeric_limits<std::size_t>::max());
+        if (pos_ == e && e < end_) {
+            skipLineBreak();
+            return;
+        }
+        if (pos_ < end_)
+            fill(); // a character cut by the buffer's end; at the end of input it is checked
+    }
+}
+
+void RecordReader::readHeader(RecordStretch& r)
+{
+    ++pos_; // '>' or '@'
+    std::string line;
+    readLine(line);
+    r.hasHeader = true;
+    splitHeader(line, r);
+}
+
+bool RecordReader::next(RecordStretch& r)
+{
+    if (!started_) {
+        started_ = true;
+        while (end_ - pos_ < 3 && fill()) {
+        }
+        if (end_ - pos_ >= 3 && std::memcmp(buffer_.get() + pos_, "\xEF\xBB\xBF", 3) == 0)
+            pos_ += 3;
+        skipBlankLines();
+        const int c = peek();
+        format_ = c == '>' ? FileFormat::Fasta : c == '@' ? FileFormat::Fastq : FileFormat::Plain;
+    }
+    while (inSequence_)
+        more(r); // the rest of a record the caller did not take
+    skipBlankLines();
+    if (atEnd())
+        return false;
+    ++number_;
+    r.number = number_;
+    r.hasHeader = false;
+    r.id.clear();
+    r.description.clear();
+    r.quality.clear();
+    r.lineLength = 0;
+    r.offset = 0;
+    if (format_ == FileFormat::Fastq) {
+        readFastq(r);
+        return true;
+    }
+    if (peek() == '>')
+        readHeader(r);
+    inSequence_ = true;
+    atLineStart_ = true;
+    lines_ = 0;
+    firstLength_ = 0;
+    readFastaSequence(r, true);
+    return true;
+}
+
+void RecordReader::more(RecordStretch& r)
+{
+    r.offset += r.sequence.size();
+    if (!inSequence_) {
+        r.sequence.clear();
+        r.first = false;
+        r.last = true;
+        return;
+    }
+    readFastaSequence(r, false);
+}
+
+void RecordReader::readFastaSequence(RecordStretch& r, bool first)
+{
+    r.sequence.clear();
+    r.first = first;
+    for (;;) {
+        if (atLineStart_) {
+            const int c = peek();
+            if (c < 0 || c == '>') {
+                inSequence_ = false;
+                break;
+            }
+            if (isBreak(c)) {
+                skipLineBreak(); // a blank line
+                continue;
+            }
+            atLineStart_ = false;
+            ++lines_;
+        }
+        const bool firstLine = lines_ == 1;
+        if (!firstLine && r.sequence.size() >= stretch_)
+            break;
+        if (pos_ == end_ && !fill()) {
+            atLineStart_ = true; // the last line, without a line break
+            continue;
+        }
+        const std::size_t e = lineEnd();
+        const std::size_t room =
+            firstLine ? std::numeric_limits<std::size_t>::max() : stretch_ - r.sequence.size();
+        const std::size_t took = takeRun(r.sequence, room);
+        if (firstLine)
+            firstLength_ += took;
+        if (pos_ == e && e < end_) {
+            skipLineBreak();
+            atLineStart_ = true;
+        } else if (took == 0 && pos_ < end_) {
+            fill(); // a character cut by the buffer's end; at the end of input it is checked
+        }
+    }
+    if (inSequence_ && atLineStart_) {
+        // Say now whether anything follows, so the caller knows this is the last stretch.
+        skipBlankLines();
+        const int c = peek();
+        if (c < 0 || c == '>')
+            inSequence_ = false;
+    }
+    r.last = !inSequence_;
+    r.lineLength = lines_ > 1 || (lines_ == 1 && !r.last) ? firstLength_ : 0;
+}
+
+void RecordReader::readFastq(RecordStretch& r)
+{
+    const auto cut = [this](const char* what) {
+        fail("FASTQ record " + std::to_string(number_) + " " + what);
+    };
+    if (peek() != '@')
+        cut("does not start with '@'");
+    readHeader(r);
+    r.sequence.clear();
+    r.first = true;
+    r.last = true;
+    if (atEnd())
+        cut("ends after its header line");
+    readLine(r.sequence);
+    if (peek() != '+')
+        cut("has no '+' line after its sequence");
+    std::string plus;
+    readLine(plus);
+    if (atEnd() && !r.sequence.empty())
+        cut("ends before its quality line");
+    readLine(r.quality);
+    if (r.quality.size() != r.sequence.size())
+        cut("has a quality line of another length than its sequence");
+}
+
+} // namespace helixor::seqio

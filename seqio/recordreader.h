@@ -1,0 +1,79 @@
+#pragma once
+
+#include "seqio/bytesource.h"
+#include "seqio/sequencefile.h"
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace helixor::seqio {
+
+// A record as the reader hands it out: possibly a stretch of a long record's sequence.
+struct RecordStretch : FileRecord {
+    std::size_t number = 0; // 1-based within its input
+    std::size_t offset = 0; // position of sequence[0] within the record's whole sequence
+    bool first = true;      // the first stretch of its record (the header comes with it)
+    bool last = true;       // the record's sequence ends with this stretch
+};
+
+// Splits one input into records, one stretch at a time, so memory follows the stretch size
+// and the longest line, not the file. The format is decided by the first byte that is not a
+// line break (after a UTF-8 byte-order mark): '>' FASTA, '@' FASTQ (four-line records),
+// anything else plain sequence text, which is one record without a header up to a '>' line.
+// LF, CR LF and lone CR line breaks all end a line. Headers and any sequence or quality
+// holding non-ASCII bytes are checked to be UTF-8; a failure throws SequenceFileError naming
+// the input, the record and the byte offset.
+class RecordReader {
+public:
+    explicit RecordReader(ByteSource& input);
+
+    // Sequence bytes per stretch at most (a FASTQ record and the first line of a FASTA record
+    // always come whole). The default is whole records.
+    void setStretchSize(std::size_t bytes) { stretch_ = bytes == 0 ? 1 : bytes; }
+
+    // The first stretch of the next record, into r; false at the end of the input.
+    bool next(RecordStretch& r);
+    // The next stretch of the record whose last stretch has not yet been handed out.
+    void more(RecordStretch& r);
+
+    FileFormat format() const { return format_; }
+
+private:
+    bool fill();
+    bool atEnd();
+    int peek();
+    void skipLineBreak();
+    void skipBlankLines();
+    std::size_t lineEnd();
+    std::size_t takeRun(std::string& into, std::size_t limit);
+    void readLine(std::string& into);
+    void readHeader(RecordStretch& r);
+    void readFastaSequence(RecordStretch& r, bool first);
+    void readFastq(RecordStretch& r);
+    void checkText(const std::string& bytes, unsigned long long offset) const;
+    [[noreturn]] void fail(const std::string& reason) const;
+
+    ByteSource& input_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t nextCr_ = 0; // the next CR at or after pos_, or end_ when there is none yet
+    std::size_t nextLf_ = 0;
+    bool crKnown_ = false;
+    bool lfKnown_ = false;
+    unsigned long long base_ = 0; // input offset of buffer_[0]
+    bool eof_ = false;
+    bool started_ = false;
+    FileFormat format_ = FileFormat::Plain;
+    std::size_t stretch_ = std::numeric_limits<std::size_t>::max();
+    std::size_t number_ = 0;
+    bool inSequence_ = false;   // a FASTA record's sequence continues after the last stretch
+    bool firstLineOpen_ = false; // its first sequence line has not ended yet
+    bool atLineStart_ = true;
+    std::size_t lines_ = 0;       // sequence lines of the current record begun so far
+    std::size_t firstLength_ = 0; // length of its first sequence line
+};
+
+} // namespace helixor::seqio

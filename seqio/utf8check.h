@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace helixor::seqio {
+
+// True when every byte is below 0x80.
+bool isAsciiBytes(std::string_view bytes);
+
+// The index of the first byte that does not belong to well-formed UTF-8 (no overlong forms,
+// no surrogates, nothing above U+10FFFF), or bytes.size() when all of it is. A sequence cut
+// short by the end counts as bad at its first byte.
+std::size_t firstInvalidUtf8(std::string_view bytes);
+
+} // namespace helixor::seqio

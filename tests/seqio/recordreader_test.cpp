@@ -1,0 +1,79 @@
+// The streaming reader: a record handed out in stretches equals the record read whole, with
+// line breaks, two-byte characters and buffer ends falling anywhere.
+
+#include "seqio/recordreader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using helixor::seqio::ByteSource;
+using helixor::seqio::RecordReader;
+using helixor::seqio::RecordStretch;
+
+struct Whole {
+    std::string id, sequence;
+    std::size_t lineLength;
+};
+
+std::vector<Whole> readAll(const fs::path& path, std::size_t stretch)
+{
+    ByteSource source(path.string());
+    RecordReader reader(source);
+    reader.setStretchSize(stretch);
+    std::vector<Whole> out;
+    RecordStretch r;
+    while (reader.next(r)) {
+        Whole w{r.id, r.sequence, r.lineLength};
+        EXPECT_TRUE(r.first);
+        while (!r.last) {
+            const std::size_t expectedOffset = r.offset + r.sequence.size();
+            reader.more(r);
+            EXPECT_FALSE(r.first);
+            EXPECT_EQ(r.offset, expectedOffset);
+            EXPECT_LE(r.sequence.size(), stretch + 3);
+            w.sequence += r.sequence;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+TEST(RecordReader, StretchesJoinToTheWholeRecord)
+{
+    // Long enough to cross the reader's 4 MiB buffer several times; each line holds a
+    // two-byte character, so stretch and buffer ends fall inside one now and then.
+    const std::string line = "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN\xC3\xA9" "AC";
+    std::string joined;
+    while (joined.size() < (std::size_t{9} << 20))
+        joined += line;
+    for (const std::string br : {"\n", "\r\n", "\r"}) {
+        std::string file = ">long x" + br;
+        for (std::size_t at = 0; at < joined.size(); at += line.size())
+            file += line + br;
+        file += ">short" + br + "AC" + br;
+        const fs::path path =
+            fs::temp_directory_path() / ("helixor_reader_" + std::to_string(::getpid()));
+        std::ofstream(path, std::ios::binary) << file;
+        for (const std::size_t stretch : {std::size_t{1}, std::size_t{1000}, std::size_t{1} << 20,
+                                          std::numeric_limits<std::size_t>::max()}) {
+            if (stretch == 1 && br != "\n")
+                continue; // one byte at a time is slow; one kind of break shows it
+            const auto records = readAll(path, stretch);
+            ASSERT_EQ(records.size(), 2u);
+            EXPECT_EQ(records[0].id, "long");
+            EXPECT_TRUE(records[0].sequence == joined) << "stretch " << stretch;
+            EXPECT_EQ(records[0].lineLength, line.size());
+            EXPECT_EQ(records[1].sequence, "AC");
+            EXPECT_EQ(records[1].lineLength, 0u);
+        }
+        fs::remove(path);
+    }
+}
+
+} // namespace
