@@ -365,6 +365,7 @@ void MainForm::createStatusBar()
     const auto makeField = [this](const char* name) {
         auto* label = new QLabel(StatusBar);
         label->setObjectName(QLatin1String(name));
+        label->setContentsMargins(4, 0, 16, 0);
         StatusBar->addWidget(label);
         return label;
     };

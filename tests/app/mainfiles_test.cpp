@@ -14,9 +14,11 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -437,6 +439,29 @@ private slots:
         QCOMPARE(int(line.action), action);
         QCOMPARE(line.pasteClipboard, paste);
         QCOMPARE(line.file, file);
+    }
+
+    // --help and --version answer on standard output and end at once, without a display.
+    void helpAndVersion()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/helixor");
+        QVERIFY2(QFileInfo::exists(program), qPrintable(program));
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("none"));
+            process.setProcessEnvironment(environment);
+            process.start(program, {option});
+            QVERIFY(process.waitForFinished(20000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+            const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+            QVERIFY2(out.startsWith(option == QLatin1String("--help")
+                                        ? QStringLiteral("Usage: helixor")
+                                        : QStringLiteral("helixor ")),
+                     qPrintable(out));
+        }
     }
 
     // The three figures follow caret moves, selections, typing and commands.
