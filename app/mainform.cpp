@@ -61,6 +61,10 @@ constexpr int minimumFrameHeight = 300;
 // Until the window system reports the real frame, assume that of a usual sizeable window.
 const QMargins assumedFrame(8, 31, 8, 8);
 
+// The status bar under the client area, a fixed strip so that the window's layout stays given
+// in pixels.
+constexpr int statusBarHeight = 22;
+
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
 
@@ -141,8 +145,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     createStatusBar();
 
     // The status bar adds to the window, so the client area above it keeps its designed size.
-    resize(designWidth,
-           designHeight + menuBar()->sizeHint().height() + StatusBar->sizeHint().height());
+    resize(designWidth, designHeight + menuBar()->sizeHint().height() + statusBarHeight);
     updateMinimumSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QMargins frame = frameMargins(this);
@@ -362,6 +365,7 @@ void MainForm::createStatusBar()
 {
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(statusBarHeight);
     const auto makeField = [this](const char* name) {
         auto* label = new QLabel(StatusBar);
         label->setObjectName(QLatin1String(name));
@@ -643,10 +647,12 @@ bool MainForm::openFile(const QString& path)
                       contents.format != helixor::seqio::FileFormat::Fastq;
             if (!inPlace) {
                 const QString id = QString::fromStdString(record.id);
+                // Only a plain name from inside the file; the user still confirms it.
+                const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
+                                       !id.contains(QLatin1Char('\\')) &&
+                                       !id.startsWith(QLatin1Char('.'));
                 suggested = QDir(lastFolder_)
-                                .filePath((id.isEmpty() || id.contains(QLatin1Char('/'))
-                                               ? QFileInfo(path).baseName()
-                                               : id) +
+                                .filePath((plainName ? id : QFileInfo(path).baseName()) +
                                           QStringLiteral(".fa"));
             }
         }
