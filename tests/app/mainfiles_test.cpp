@@ -367,6 +367,23 @@ private slots:
         }
         QCOMPARE(text(), QStringLiteral(">b\r\nCC"));
         QVERIFY(!form->isWindowModified());
+
+        // Clear (and New) leave a changed file's text only after the same question.
+        QTest::keyClicks(editor(), QStringLiteral("T"));
+        {
+            ModalScript script({answer(QMessageBox::Cancel)});
+            QTest::mouseClick(form->btClear, Qt::LeftButton);
+            QCOMPARE(script.seen(), 1);
+        }
+        QCOMPARE(text(), QStringLiteral("T>b\r\nCC"));
+        {
+            ModalScript script({answer(QMessageBox::Discard)});
+            QTest::mouseClick(form->btClear, Qt::LeftButton);
+            QCOMPARE(script.seen(), 1);
+        }
+        QCOMPARE(text(), QString());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Helixor"));
+        QCOMPARE(fileBytes(path("b.fa")), QByteArray(">b\nCC\n"));
     }
 
     void droppedFile()
