@@ -1,13 +1,29 @@
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/memorytuning.h"
 #include "app/startup.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
 #include <exception>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
+    // --help and --version answer on standard output without a window, or a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run) {
+        const QString text = line.action == CommandLine::Action::Help ? helpText() : versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     keepLargeBlocksForReuse();
     try {
         Application app(argc, argv);

@@ -7,12 +7,19 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
+namespace helixor {
+class BodyStats;
+}
+
 class FindDialog;
 class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 class SequenceEditor;
 
 // The program's main window: the sequence editor, the eight command buttons under it and the
@@ -41,8 +48,17 @@ public:
     QPushButton* btReverse = nullptr;
     QPushButton* btClear = nullptr;
 
+    // Under the buttons: where the caret is in the sequence.
+    QStatusBar* StatusBar = nullptr;
+    QLabel* lBasePosition = nullptr;
+    QLabel* lSelectedBases = nullptr;
+    QLabel* lGC = nullptr;
+
     QMenu* mFile = nullptr;
     QAction* mNew = nullptr;
+    QAction* mOpen = nullptr;
+    QAction* mSave = nullptr;
+    QAction* mSaveAs = nullptr;
     QAction* mExit = nullptr;
     QMenu* mEdit = nullptr;
     QAction* mUndo = nullptr;
@@ -57,6 +73,7 @@ public:
     QAction* InvertCase = nullptr;
     QAction* ReplaceTwithU = nullptr;
     QAction* ReplaceUwithT = nullptr;
+    QAction* ReverseComplement = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -85,7 +102,11 @@ public:
     void mFindClick();
     void FindDialogFind();
     void mNewClick();
+    void mOpenClick();
+    void mSaveClick();
+    void mSaveAsClick();
     void mExitClick();
+    void mReverseComplementClick();
     void mEditClick();
     void mUndoClick();
     void btCopyClick();
@@ -95,10 +116,21 @@ public:
     // The search state of Find Next.
     const helixor::FindState& findState() const { return findState_; }
 
+    // Opens a sequence file into the editor as Open does: a list of its records when it has
+    // several, a message box when it cannot be read, a question first when the text of the
+    // file open now has changed. False when nothing was opened.
+    bool openFile(const QString& path);
+    // The file the editor's text belongs to; empty when it belongs to none.
+    QString filePath() const { return filePath_; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActions();
@@ -110,6 +142,23 @@ private:
     SequenceEditor* focusedEditor() const;
     bool isEditShortcut(const QKeyEvent* key) const;
 
+    void createStatusBar();
+    void updateStatusBar();
+    void setFile(const QString& path, bool compressed, bool saveInPlace);
+    void updateCaption();
+    // Asks to save a changed file's text: true when the caller may go on.
+    bool maybeSave();
+    bool saveTo(const QString& path, bool gzip);
+    QString askSaveName();
+
     helixor::FindState findState_;
+    std::unique_ptr<helixor::BodyStats> bodyStats_;
+    QString filePath_;
+    bool fileCompressed_ = false;
+    // False for a record taken from a file of several, or from a FASTQ file: writing the text
+    // over that file would lose the rest of it, so Save asks for a name.
+    bool saveInPlace_ = false;
+    QString suggestedName_; // for Save As of such a record
+    QString lastFolder_;
     QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
 };

@@ -448,6 +448,7 @@ struct SequenceEditor::Impl {
         q->viewport()->update();
         notifyAccessibility(pos, removedForReader, n);
         notifyCaret();
+        emit q->contentsChanged(pos, length, n);
         emit q->textChanged();
         emit q->selectionChanged();
     }
@@ -827,6 +828,7 @@ void SequenceEditor::setText(std::u16string_view text)
     QString oldForReader;
     if (QAccessible::isActive())
         oldForReader = plainText();
+    const std::int64_t oldLength = d->store.size();
     d->store.assign(text);
     d->layout.clear();
     d->undo = {};
@@ -842,6 +844,7 @@ void SequenceEditor::setText(std::u16string_view text)
         QAccessibleTextUpdateEvent ev(this, 0, oldForReader, plainText());
         QAccessible::updateAccessibility(&ev);
     }
+    emit contentsChanged(0, oldLength, d->store.size());
     emit textChanged();
     emit selectionChanged();
 }

@@ -62,6 +62,9 @@ public:
     bool enterInsertsLineBreak() const;
 
 signals:
+    // After every change of the content: `removed` units at `position` were replaced by
+    // `inserted` new ones (setText reports the whole old and new text). Comes before textChanged.
+    void contentsChanged(std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted);
     void textChanged();
     void selectionChanged();
 

@@ -180,7 +180,9 @@ private slots:
                  (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
                               QStringLiteral("&Tools"), QStringLiteral("&Help")}));
         QCOMPARE(captions(form->mFile->actions()),
-                 (QStringList{QStringLiteral("&New"), QStringLiteral("E&xit")}));
+                 (QStringList{QStringLiteral("&New"), QStringLiteral("&Open..."),
+                              QStringLiteral("&Save"), QStringLiteral("S&ave As..."),
+                              QStringLiteral("E&xit")}));
         QCOMPARE(captions(form->mEdit->actions()),
                  (QStringList{QStringLiteral("&Undo"), QStringLiteral("&Cut"),
                               QStringLiteral("C&opy"), QStringLiteral("&Paste"),
@@ -188,7 +190,8 @@ private slots:
         QCOMPARE(captions(form->mTools->actions()),
                  (QStringList{QStringLiteral("&Upper Case"), QStringLiteral("&Lower Case"),
                               QStringLiteral("&Invert Case"), QStringLiteral("&Replace T with U"),
-                              QStringLiteral("R&eplace U with T")}));
+                              QStringLiteral("R&eplace U with T"),
+                              QStringLiteral("Re&verse Complement")}));
         QCOMPARE(captions(form->mHelp->actions()), QStringList{QStringLiteral("&About")});
         // Opening a menu assigns them again; nothing changes and the shortcuts stay.
         openEditMenu();
@@ -254,6 +257,9 @@ private slots:
         QTest::newRow("Ctrl+Alt+T Replace U with T")
             << QStringLiteral("uUAc") << 0 << 0 << noButton
             << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T) << QStringLiteral("tTAc");
+        QTest::newRow("Ctrl+R Reverse Complement keeps the header")
+            << QStringLiteral(">h\r\nAACG\r\nTu") << 1 << 2 << noButton
+            << QKeySequence(Qt::CTRL | Qt::Key_R) << QStringLiteral(">h\r\naA\r\nCGTT");
         QTest::newRow("a header alone is left alone")
             << QStringLiteral(">only\r\n") << 0 << 0 << QStringLiteral("btCleanup") << none
             << QStringLiteral(">only\r\n");

@@ -73,9 +73,9 @@ done
 geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) ||
     fail "the main window went away before the clicks"
 eval "$geometry"
-# The window holds the menu bar above the 589 x 447 client area; the buttons stand at client
-# (130, 382) and (244, 382), 104 x 25: click their middles.
-top=$((HEIGHT - 447))
+# The window holds the menu bar above the 589 x 447 client area and the 22-pixel status bar
+# under it; the buttons stand at client (130, 382) and (244, 382), 104 x 25: click their middles.
+top=$((HEIGHT - 447 - 22))
 [ "$top" -ge 0 ] || fail "main window is ${WIDTH}x${HEIGHT}, smaller than its client area"
 sleep 0.5 # let the first paint settle
 click() {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "seqio/sequencefile.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The editor's text of a record read from a file: the header line (">" and the identifier,
+// then a blank and the description when there is one) ending in CR LF, then the sequence in
+// lines as long as the file's, CR LF between them (one line when the file had one).
+std::u16string editorTextOf(const helixor::seqio::FileRecord& record);
+
+// The editor's text cannot be written to a file; what() says why, for the user.
+class UnwritableText : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes of a file holding `text`: UTF-8, each line break (CR LF, lone CR or lone LF) an LF,
+// and an LF after the last line. Throws UnwritableText for a lone surrogate, which UTF-8 cannot
+// hold, rather than write something else than the text.
+std::string fileBytesOf(std::u16string_view text);
