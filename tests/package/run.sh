@@ -35,6 +35,20 @@ case $(basename "$deb") in
     *) fail "'$deb' is not named helixor_VERSION_amd64.deb" ;;
 esac
 
+# The metadata as the desktop and the software centre read it.
+bash scripts/setup.sh appstream desktop-file-utils shared-mime-info
+desktop-file-validate resources/helixor.desktop || fail "desktop-file-validate resources/helixor.desktop"
+appstreamcli validate --no-net resources/org.helixor.Helixor.metainfo.xml >/dev/null ||
+    { appstreamcli validate --no-net resources/org.helixor.Helixor.metainfo.xml >&2; fail "appstreamcli validate"; }
+mime=$(mktemp -d)
+mkdir "$mime/packages"
+cp resources/helixor-mime.xml "$mime/packages/helixor.xml"
+update-mime-database "$mime" >"$mime/log" 2>&1 && grep -qxF 'text/x-fastq:*.fastq' <(cut -d: -f2- "$mime/globs2") &&
+    grep -qxF 'text/x-fasta:*.fa' <(cut -d: -f2- "$mime/globs2") ||
+    { cat "$mime/log" >&2; rm -rf "$mime"; fail "update-mime-database does not take resources/helixor-mime.xml"; }
+rm -rf "$mime"
+log "desktop entry, AppStream entry and MIME types valid"
+
 # The checks, run inside the fresh system (or on this one): $1 is the package file.
 checks=$(
     cat <<'CHECKS'
@@ -43,7 +57,7 @@ export DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8
 say() { echo "package test: $*" >&2; }
 bad() { say "FAIL: $*"; exit 1; }
 apt-get update -qq >/tmp/helixor-apt.log 2>&1 || { tail -n 20 /tmp/helixor-apt.log >&2; bad "apt-get update"; }
-apt-get install -y -qq "$1" man-db xvfb xauth xdotool >>/tmp/helixor-apt.log 2>&1 ||
+apt-get install -y -qq "$1" man-db bash-completion xvfb xauth xdotool >>/tmp/helixor-apt.log 2>&1 ||
     { tail -n 20 /tmp/helixor-apt.log >&2; bad "apt-get install of the package"; }
 say "installed $(dpkg-query -W -f='${Package} ${Version}' helixor)"
 
@@ -62,6 +76,26 @@ for f in /usr/share/applications/helixor.desktop /usr/share/bash-completion/comp
     [ -f "$f" ] || bad "$f is not installed"
 done
 say "manual pages found ($page), desktop files in place"
+
+# Completion as bash offers it: the words after "helixor-cli ... CURRENT" for a few lines.
+complete_words() {
+    bash -c '. /usr/share/bash-completion/bash_completion
+. /usr/share/bash-completion/completions/helixor-cli
+COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+_helixor_cli; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' helixor-cli "$@"
+}
+while IFS='|' read -r line expected; do
+    # shellcheck disable=SC2086
+    got=$(complete_words helixor-cli $line "")
+    [ "$got" = "$expected" ] || bad "completion of 'helixor-cli $line' gave '$got', not '$expected'"
+done <<'COMPLETIONS'
+|clean-dna clean-protein complement find invert-case lower primer reverse revcomp t2u translate u2t upper view 
+translate --frame|-1 -2 -3 1 2 3 6 all 
+view --display|double single translation 
+find --format|bed tsv 
+COMPLETIONS
+[ "$(complete_words helixor-cli find --b)" = "--both-strands " ] || bad "completion of find's options"
+say "bash completion offers the commands and option values"
 
 work=$(mktemp -d)
 display=90
