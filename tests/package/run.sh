@@ -82,14 +82,14 @@ complete_words() {
     bash -c '. /usr/share/bash-completion/bash_completion
 . /usr/share/bash-completion/completions/helixor-cli
 COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-_helixor_cli; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' helixor-cli "$@"
+_helixor_cli; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' helixor-cli "$@"
 }
 while IFS='|' read -r line expected; do
     # shellcheck disable=SC2086
     got=$(complete_words helixor-cli $line "")
     [ "$got" = "$expected" ] || bad "completion of 'helixor-cli $line' gave '$got', not '$expected'"
 done <<'COMPLETIONS'
-|clean-dna clean-protein complement find invert-case lower primer reverse revcomp t2u translate u2t upper view 
+|clean-dna clean-protein complement find invert-case lower primer revcomp reverse t2u translate u2t upper view 
 translate --frame|-1 -2 -3 1 2 3 6 all 
 view --display|double single translation 
 find --format|bed tsv 
