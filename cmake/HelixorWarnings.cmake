@@ -2,7 +2,10 @@
 # includes and are not held to them.
 add_library(helixor_warnings INTERFACE)
 target_compile_options(helixor_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Werror)
+  -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+if(HELIXOR_WERROR)
+  target_compile_options(helixor_warnings INTERFACE -Werror)
+endif()
 
 # Qt's string hygiene: no implicit conversions between QString and char arrays.
 add_library(helixor_qt_defs INTERFACE)

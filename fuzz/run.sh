@@ -26,7 +26,7 @@ echo "== configure and build ($build)"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DHELIXOR_FUZZ=ON -DHELIXOR_BUILD_GUI=OFF -DHELIXOR_BUILD_TESTS=OFF \
-        -DHELIXOR_BUILD_BENCH=OFF >/dev/null ||
+        -DHELIXOR_BUILD_BENCH=OFF -DHELIXOR_WERROR=ON >/dev/null ||
         { echo "helixor fuzz: cmake configure failed" >&2; exit 1; }
 fi
 cmake --build "$build" --target "${targets[@]}" -j"${HELIXOR_FUZZ_JOBS:-2}" >/dev/null ||
