@@ -4,6 +4,7 @@
 #include "app/formfont.h"
 #include "app/infobox.h"
 #include "controls/accesskeys.h"
+#include "controls/editorfont.h"
 #include "controls/finddialog.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
@@ -47,15 +48,6 @@ const QMargins assumedFrame(8, 31, 8, 8);
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
 
-QFont editorFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(13);
-    return font;
-}
-
 QMargins frameMargins(const QWidget* window)
 {
     if (const QWindow* handle = window->windowHandle()) {
@@ -87,6 +79,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     createControls();
     createActions();
     createMenus();
+    mlSequence->setReservedShortcuts(SequenceEditor::shortcutsOf(this));
 
     resize(designWidth, designHeight + menuBar()->sizeHint().height());
     updateMinimumSize();
@@ -125,7 +118,7 @@ void MainForm::createControls()
 
     mlSequence = new SequenceEditor(Panel);
     mlSequence->setObjectName(QStringLiteral("mlSequence"));
-    mlSequence->setFont(editorFont());
+    mlSequence->setFont(sequenceFont());
     mlSequence->setShortcutMode(SequenceEditor::ShortcutMode::MenuOwnsShortcuts);
     mlSequence->setEnterInsertsLineBreak(true);
 

@@ -19,14 +19,6 @@ namespace helixor::detail {
 // block the exact per-unit path.
 inline constexpr std::size_t blockUnits = 2048;
 
-HELIXOR_VECTORIZED inline bool allBelow(const char16_t* p, std::size_t n, char16_t limit)
-{
-    unsigned bad = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        bad |= p[i] >= limit ? 1u : 0u;
-    return bad == 0;
-}
-
 // Sixteen UTF-16 units as one GNU C vector: one AVX2 register in the AVX2 build, two SSE2
 // registers otherwise. Comparisons give lanes of all ones or zero. The helpers are always
 // inlined, so the vector type never crosses a call (hence -Wno-psabi on this library).
@@ -43,6 +35,15 @@ inline constexpr std::size_t vectorUnits = 16;
 [[gnu::always_inline]] inline void storeUnits(char16_t* p, Units16 v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// True when any lane of a comparison of Units16 is set.
+template <typename Mask> [[gnu::always_inline]] inline bool anyLane(Mask m)
+{
+    static_assert(sizeof(Mask) == sizeof(Units16));
+    std::uint64_t q[4];
+    std::memcpy(q, &m, sizeof q);
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
 }
 
 } // namespace helixor::detail

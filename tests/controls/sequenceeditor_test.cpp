@@ -1,6 +1,6 @@
 #include "controls/sequenceeditor.h"
 
-#include "controls/textstore.h"
+#include "textmodel/textstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -479,6 +479,8 @@ void SequenceEditorTest::menuKeysAreNotConsumed()
     QAction* action = menu->addAction(QStringLiteral("Entry"));
     const QKeySequence seq{QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))};
     action->setShortcut(seq);
+    editor->setReservedShortcuts(SequenceEditor::shortcutsOf(&w));
+    QCOMPARE(editor->reservedShortcuts(), QList<QKeySequence>{seq});
     int fired = 0;
     connect(action, &QAction::triggered, [&] { ++fired; });
     w.show();
@@ -848,7 +850,7 @@ void SequenceEditorTest::linesCrossingTheScanLimitKeepRowsRight()
     // their blanks: edits, joins and splits move them across it both ways.
     ed->setText(dna(1000));
     const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
-    const auto limit = static_cast<std::size_t>(TextStore::defaultScanLimit);
+    const auto limit = static_cast<std::size_t>(helixor::TextStore::defaultScanLimit);
     std::mt19937 rng(11);
     auto words = [&](std::size_t n) {
         std::u16string t;

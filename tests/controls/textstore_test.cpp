@@ -1,4 +1,4 @@
-#include "controls/textstore.h"
+#include "textmodel/textstore.h"
 
 #include <QTest>
 
@@ -8,7 +8,7 @@ namespace {
 
 bool isSpecial(char16_t c)
 {
-    return !TextStore::isSimple(c) && c != u'\n' && c != u'\r';
+    return !helixor::TextStore::isSimple(c) && c != u'\n' && c != u'\r';
 }
 
 } // namespace
@@ -26,7 +26,7 @@ private slots:
 void TextStoreTest::specialsFoundAcrossTheScanLimit()
 {
     constexpr std::int64_t limit = 16;
-    TextStore store(limit);
+    helixor::TextStore store(limit);
     std::mt19937 rng(9);
     const char16_t alphabet[] = {u'A',   u'C',  u'G',  u'T', u'A', u'C', u' ', u'\t',
                                  0xD800, u'\r', u'\n', u'G', u'T', u'A', u'C', u'G'};

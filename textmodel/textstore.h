@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/hugebuffer.h"
-#include "controls/positionindex.h"
+#include "textmodel/positionindex.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace helixor {
 
 // The editor's text: the exact UTF-16 code units in a gap buffer, an index of line starts and
 // an index of the units that are not plain printable ASCII (blanks, tabs, control units,
@@ -70,13 +72,7 @@ public:
         return i < specials_.size() ? std::min(specials_.at(i), limit) : limit;
     }
 
-    std::int64_t scanLimit() const { return scanLimit_; }
-    // Entries of the index of units that are not plain (for tests and memory figures).
-    std::size_t indexedSpecials() const { return specials_.size(); }
-
     static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
-
-    std::size_t memoryBytes() const;
 
 private:
     void moveGap(std::int64_t pos);
@@ -97,3 +93,5 @@ private:
     PositionIndex lineStarts_;
     PositionIndex specials_;
 };
+
+} // namespace helixor
