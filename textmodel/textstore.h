@@ -37,7 +37,7 @@ public:
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const
     {
-        return i < gapStart_ ? buf_[i] : buf_[i + (gapEnd_ - gapStart_)];
+        return buf_[static_cast<std::size_t>(i < gapStart_ ? i : i + (gapEnd_ - gapStart_))];
     }
     void copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const;
     std::u16string substr(std::int64_t pos, std::int64_t length) const;
