@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -117,7 +118,8 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
 
 } // namespace
 
-EditorAccessibility::EditorAccessibility(QWidget* editor) : editor_(editor)
+EditorAccessibility::EditorAccessibility(QWidget* editor, Sink sink)
+    : editor_(editor), sink_(std::move(sink))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -126,53 +128,66 @@ EditorAccessibility::EditorAccessibility(QWidget* editor) : editor_(editor)
     Q_UNUSED(factoryInstalled);
 }
 
+bool EditorAccessibility::active() const
+{
+    return sink_ || QAccessible::isActive();
+}
+
+void EditorAccessibility::send(QAccessibleEvent* e) const
+{
+    if (sink_)
+        sink_(e);
+    else
+        QAccessible::updateAccessibility(e);
+}
+
 void EditorAccessibility::beforeEdit(const helixor::TextStore& store, std::int64_t pos,
                                      std::int64_t removed)
 {
-    removedKept_ = QAccessible::isActive() && removed <= maxEventText;
+    removedKept_ = active() && removed <= maxEventText;
     removed_ = removedKept_ ? storeText(store, pos, pos + removed) : QString();
 }
 
 void EditorAccessibility::afterEdit(const helixor::TextStore& store,
                                     const helixor::EditResult& edit, bool wholeText)
 {
-    if (!QAccessible::isActive())
+    if (!active())
         return;
     const auto pos = static_cast<int>(std::min<std::ptrdiff_t>(edit.position, INT_MAX));
     if (!removedKept_ || edit.inserted > maxEventText) {
         // Too long to copy: the reader is told that the text changed and asks for what it needs.
         QAccessibleEvent ev(editor_, QAccessible::ValueChanged);
-        QAccessible::updateAccessibility(&ev);
+        send(&ev);
         return;
     }
     const QString inserted = storeText(store, edit.position, edit.position + edit.inserted);
     if (wholeText) {
         QAccessibleTextUpdateEvent ev(editor_, 0, removed_, inserted);
-        QAccessible::updateAccessibility(&ev);
+        send(&ev);
         return;
     }
     if (!removed_.isEmpty()) {
         QAccessibleTextRemoveEvent ev(editor_, pos, removed_);
-        QAccessible::updateAccessibility(&ev);
+        send(&ev);
     }
     if (!inserted.isEmpty()) {
         QAccessibleTextInsertEvent ev(editor_, pos, inserted);
-        QAccessible::updateAccessibility(&ev);
+        send(&ev);
     }
     removed_.clear();
 }
 
 void EditorAccessibility::caretMoved(std::int64_t anchor, std::int64_t caret)
 {
-    if (!QAccessible::isActive())
+    if (!active())
         return;
     if (anchor != caret) {
         QAccessibleTextSelectionEvent sel(editor_, clampInt(std::min(anchor, caret)),
                                           clampInt(std::max(anchor, caret)));
         sel.setCursorPosition(clampInt(caret));
-        QAccessible::updateAccessibility(&sel);
+        send(&sel);
     } else {
         QAccessibleTextCursorEvent ev(editor_, clampInt(caret));
-        QAccessible::updateAccessibility(&ev);
+        send(&ev);
     }
 }

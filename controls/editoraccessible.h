@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
+class QAccessibleEvent;
 class QWidget;
 
 // What a screen reader learns of SequenceEditor: the accessible interface (an editable
@@ -18,7 +20,10 @@ public:
     // Longest stretch, in units, that a change event carries.
     static constexpr std::int64_t maxEventText = 4096;
 
-    explicit EditorAccessibility(QWidget* editor);
+    // Where the events go; the default is Qt's accessibility bridge, while one is active.
+    using Sink = std::function<void(QAccessibleEvent*)>;
+
+    explicit EditorAccessibility(QWidget* editor, Sink sink = {});
 
     // Around an edit of the store (the whole text for a replacement of it).
     void beforeEdit(const helixor::TextStore& store, std::int64_t pos, std::int64_t removed);
@@ -27,7 +32,11 @@ public:
     void caretMoved(std::int64_t anchor, std::int64_t caret);
 
 private:
+    bool active() const;
+    void send(QAccessibleEvent* e) const;
+
     QWidget* editor_;
+    Sink sink_;
     QString removed_;
     bool removedKept_ = false;
 };
