@@ -62,7 +62,8 @@ double EditorPainter::drawRun(QPainter& p, const RowPos& row, std::int64_t from,
     x = x0;
     auto flush = [&](std::int64_t end) {
         if (end > runStart)
-            p.drawText(QPointF(editorLeftMargin + runX, baseline), storeText(store_, runStart, end));
+            p.drawText(QPointF(editorLeftMargin + runX, baseline),
+                       storeText(store_, runStart, end));
     };
     for (std::int64_t i = from; i < to; ++i) {
         const char16_t c = store_.at(i);

@@ -166,9 +166,8 @@ struct SequenceEditor::Impl {
     // The row at viewport y (rows above or below the view are reached by stepping).
     RowPos rowAtY(int y)
     {
-        return rows().rowFromTop(static_cast<std::int64_t>(
-            std::floor(static_cast<double>(y - editorTopMargin) /
-                       static_cast<double>(metrics.lineHeight))));
+        return rows().rowFromTop(static_cast<std::int64_t>(std::floor(
+            static_cast<double>(y - editorTopMargin) / static_cast<double>(metrics.lineHeight))));
     }
 
     std::int64_t offsetAtPoint(QPoint p)
@@ -190,8 +189,7 @@ struct SequenceEditor::Impl {
         int w = 1;
         if (unitWide && offset < c.end)
             w = std::max(1, static_cast<int>(std::ceil(layout.unitWidth(offset, x))));
-        return QRect(editorLeftMargin + static_cast<int>(std::floor(x)), y, w,
-                     metrics.lineHeight);
+        return QRect(editorLeftMargin + static_cast<int>(std::floor(x)), y, w, metrics.lineHeight);
     }
 
     QRect caretRectangle() { return placeRectangle(model.caret(), false); }
@@ -211,10 +209,7 @@ struct SequenceEditor::Impl {
         }
     }
 
-    void moveCaret(std::int64_t to, bool extend)
-    {
-        setSelection(extend ? model.anchor() : to, to);
-    }
+    void moveCaret(std::int64_t to, bool extend) { setSelection(extend ? model.anchor() : to, to); }
 
     void selectWordAt(std::int64_t p)
     {
@@ -302,8 +297,7 @@ struct SequenceEditor::Impl {
         const std::int64_t caret = model.caret();
         const bool extend = key.extend;
         const bool vertical = key.action == EditorKey::RowUp || key.action == EditorKey::RowDown ||
-                              key.action == EditorKey::PageUp ||
-                              key.action == EditorKey::PageDown;
+                              key.action == EditorKey::PageUp || key.action == EditorKey::PageDown;
         if (!vertical)
             goalX = -1;
         const std::int64_t page = std::max<std::int64_t>(1, visibleRows());
@@ -640,10 +634,10 @@ bool SequenceEditor::event(QEvent* e)
         const bool owners = (!standalone && editorkeys::matchesAny(ke, d->reserved)) ||
                             ((m & Qt::AltModifier) && !(m & Qt::ControlModifier));
         const EditorKeyBinding* b = owners ? nullptr : editorkeys::find(ke, standalone);
-        const bool clipboard = b && (b->action == EditorKey::Copy || b->action == EditorKey::Cut ||
-                                     b->action == EditorKey::Paste ||
-                                     b->action == EditorKey::SelectAll ||
-                                     b->action == EditorKey::Undo);
+        const bool clipboard =
+            b && (b->action == EditorKey::Copy || b->action == EditorKey::Cut ||
+                  b->action == EditorKey::Paste || b->action == EditorKey::SelectAll ||
+                  b->action == EditorKey::Undo);
         if (!owners && (clipboard || editorkeys::isEditingKey(ke->key()) ||
                         !editorkeys::typedText(ke).isEmpty()))
             ke->accept();
@@ -871,8 +865,7 @@ void SequenceEditor::changeEvent(QEvent* e)
 
 void SequenceEditor::scrollContentsBy(int, int)
 {
-    if (!d->syncingScrollBar)
-    {
+    if (!d->syncingScrollBar) {
         d->rows().scrollTo(verticalScrollBar()->value(), verticalScrollBar()->maximum());
         viewport()->update();
     }

@@ -97,16 +97,15 @@ struct Reference {
         anchor = caret = pos + static_cast<std::int64_t>(s.size());
         return {pos, length, static_cast<std::ptrdiff_t>(s.size())};
     }
-    EditResult undoable(std::int64_t pos, std::int64_t length, std::u16string_view s,
-                        bool isTyping)
+    EditResult undoable(std::int64_t pos, std::int64_t length, std::u16string_view s, bool isTyping)
     {
         if (isTyping && typing && undoValid && length == 0 && pos == undoPos + undoInserted) {
             undoInserted += static_cast<std::int64_t>(s.size());
         } else {
             undoValid = true;
             undoPos = pos;
-            undoRemoved = text.substr(static_cast<std::size_t>(pos),
-                                      static_cast<std::size_t>(length));
+            undoRemoved =
+                text.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(length));
             undoInserted = static_cast<std::int64_t>(s.size());
         }
         const EditResult r = replace(pos, length, s);
@@ -118,8 +117,8 @@ struct Reference {
         if (!undoValid)
             return {};
         const std::u16string back = undoRemoved;
-        undoRemoved = text.substr(static_cast<std::size_t>(undoPos),
-                                  static_cast<std::size_t>(undoInserted));
+        undoRemoved =
+            text.substr(static_cast<std::size_t>(undoPos), static_cast<std::size_t>(undoInserted));
         const EditResult r = replace(undoPos, undoInserted, back);
         undoInserted = static_cast<std::int64_t>(back.size());
         anchor = undoPos;
@@ -133,7 +132,8 @@ void checkLines(const TextStore& store, const std::u16string& text)
 {
     std::vector<std::int64_t> starts{0};
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
             starts.push_back(static_cast<std::int64_t>(i + 1));
     HX_CHECK(store.lineCount() == static_cast<std::int64_t>(starts.size()));
     for (std::size_t l = 0; l < starts.size(); ++l)
@@ -171,9 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2: {
             const std::u16string s = in.shortText(16, mode);
             got = model.paste(s);
-            want = s.empty() ? EditResult{}
-                             : ref.undoable(ref.selStart(), ref.selEnd() - ref.selStart(), s,
-                                            false);
+            want = s.empty()
+                       ? EditResult{}
+                       : ref.undoable(ref.selStart(), ref.selEnd() - ref.selStart(), s, false);
             break;
         }
         case 3: {
@@ -195,8 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int64_t at = place();
             const std::u16string s = in.shortText(8, mode);
             got = model.insertAt(at, s);
-            want = s.empty() ? EditResult{}
-                             : ref.undoable(std::min(at, n), 0, s, false);
+            want = s.empty() ? EditResult{} : ref.undoable(std::min(at, n), 0, s, false);
             break;
         }
         case 6: {

@@ -52,10 +52,7 @@ public:
     // Both ends clamped to the text; ends a typing run. True when either end moved.
     bool setSelection(std::int64_t anchor, std::int64_t caret);
     // Moves the caret; with `extend` the anchor stays, so the selection grows or shrinks.
-    bool moveCaret(std::int64_t to, bool extend)
-    {
-        return setSelection(extend ? anchor_ : to, to);
-    }
+    bool moveCaret(std::int64_t to, bool extend) { return setSelection(extend ? anchor_ : to, to); }
 
     // One unit, or a CR LF or surrogate pair as a whole.
     std::int64_t stepLeft(std::int64_t p) const;

@@ -7,22 +7,22 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputMethodEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <QAccessible>
 #include <QTimer>
 
 #include <functional>
 #include <random>
-#include <tuple>
 #include <set>
+#include <tuple>
 
 using namespace std::string_literals;
 
@@ -1034,12 +1034,25 @@ void SequenceEditorTest::contentsChangedTellsEachEdit()
     const Step steps[] = {
         {"setText", [&] { ed->setText(u"ACGT\r\nTT"); }, {{0, 0, 8}}},
         {"same text", [&] { ed->setText(u"ACGT\r\nTT"); }, {}},
-        {"typing", [&] { select(1, 2); QTest::keyClicks(ed, QStringLiteral("x")); }, {{1, 2, 1}}},
+        {"typing",
+         [&] {
+             select(1, 2);
+             QTest::keyClicks(ed, QStringLiteral("x"));
+         },
+         {{1, 2, 1}}},
         // "AxT\r\nTT"
         {"backspace over CR LF",
-         [&] { select(5, 0); QTest::keyClick(ed, Qt::Key_Backspace); },
+         [&] {
+             select(5, 0);
+             QTest::keyClick(ed, Qt::Key_Backspace);
+         },
          {{3, 2, 0}}},
-        {"backspace at the start", [&] { select(0, 0); QTest::keyClick(ed, Qt::Key_Backspace); }, {}},
+        {"backspace at the start",
+         [&] {
+             select(0, 0);
+             QTest::keyClick(ed, Qt::Key_Backspace);
+         },
+         {}},
         {"undo", [&] { ed->undo(); }, {{3, 0, 2}}},
         {"paste",
          [&] {
@@ -1048,9 +1061,24 @@ void SequenceEditorTest::contentsChangedTellsEachEdit()
              ed->pasteFromClipboard();
          },
          {{0, 1, 2}}},
-        {"cut", [&] { select(0, 2); ed->cut(); }, {{0, 2, 0}}},
-        {"delete selection", [&] { select(0, 1); ed->deleteSelection(); }, {{0, 1, 0}}},
-        {"replaceSelection", [&] { select(0, 0); ed->replaceSelection(u"NN"); }, {{0, 0, 2}}},
+        {"cut",
+         [&] {
+             select(0, 2);
+             ed->cut();
+         },
+         {{0, 2, 0}}},
+        {"delete selection",
+         [&] {
+             select(0, 1);
+             ed->deleteSelection();
+         },
+         {{0, 1, 0}}},
+        {"replaceSelection",
+         [&] {
+             select(0, 0);
+             ed->replaceSelection(u"NN");
+         },
+         {{0, 0, 2}}},
         {"setText shorter", [&] { ed->setText(u"A"); }, {{0, 7, 1}}},
     };
     for (const Step& step : steps) {

@@ -31,7 +31,10 @@ TEST(EditModel, CharacterStepsKeepPairsWhole)
         {"plain", u"AC", {0, 1, 2}},
         {"CR LF", u"A\r\nB", {0, 1, 3, 4}},
         {"lone CR and LF", u"\r\r\n\n", {0, 1, 3, 4}},
-        {"surrogate pair", u"A\xD83D\xDE00" u"B", {0, 1, 3, 4}},
+        {"surrogate pair",
+         u"A\xD83D\xDE00"
+         u"B",
+         {0, 1, 3, 4}},
         {"lone halves", u"\xDE00\xD83D", {0, 1, 2}},
         {"pair after CR", u"\r\xD83D\xDE00\n", {0, 1, 3, 4}},
     };
@@ -54,8 +57,8 @@ TEST(EditModel, WordSteps)
         std::int64_t from, right, left;
     };
     const Step steps[] = {
-        {0, 6, 0},   {2, 6, 0},   {6, 8, 0},   {8, 10, 6},  {10, 12, 8},
-        {12, 16, 10}, {16, 20, 12}, {20, 20, 16},
+        {0, 6, 0},   {2, 6, 0},    {6, 8, 0},    {8, 10, 6},
+        {10, 12, 8}, {12, 16, 10}, {16, 20, 12}, {20, 20, 16},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(m.wordRight(s.from), s.right) << s.from;
@@ -145,9 +148,8 @@ TEST(EditModel, BeforeEditSeesTheOldText)
 {
     EditModel m = modelOf(u"ACGT");
     std::u16string seen;
-    m.setBeforeEdit([&](std::int64_t pos, std::int64_t removed) {
-        seen = m.store().substr(pos, removed);
-    });
+    m.setBeforeEdit(
+        [&](std::int64_t pos, std::int64_t removed) { seen = m.store().substr(pos, removed); });
     m.setSelection(1, 3);
     m.type(u"x");
     EXPECT_EQ(seen, u"CG");

@@ -140,7 +140,8 @@ TEST(TextStore, SpecialsFoundAcrossTheScanLimit)
 // and in the tail behind the last full block, is found.
 TEST(TextStore, ScansFindUnitsAtEveryLane)
 {
-    for (std::size_t length : {std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{64}}) {
+    for (std::size_t length :
+         {std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{64}}) {
         for (std::size_t at = 0; at < length; ++at) {
             for (char16_t c : {u'\n', u'\r', u' ', char16_t{0x7f}, char16_t{0x20AC}}) {
                 std::u16string text(length, u'A');

@@ -104,8 +104,8 @@ TEST(WrapLayout, BreaksAtTheLastBlankOrInsideLongWords)
 TEST(WrapLayout, ArithmeticRowsMatchScannedRows)
 {
     std::mt19937 rng(11);
-    const char16_t alphabet[] = {u'A', u'C', u'G', u'T', u'A', u'C', u'G', u'T', u' ', u'\r',
-                                 u'\n'};
+    const char16_t alphabet[] = {u'A', u'C', u'G', u'T',  u'A', u'C',
+                                 u'G', u'T', u' ', u'\r', u'\n'};
     for (int round = 0; round < 60; ++round) {
         std::u16string text;
         for (auto n = rng() % 400; n > 0; --n)
