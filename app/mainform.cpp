@@ -7,6 +7,7 @@
 #include "app/infobox.h"
 #include "app/recordpicker.h"
 #include "controls/accesskeys.h"
+#include "controls/editorfont.h"
 #include "controls/finddialog.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
@@ -67,15 +68,6 @@ constexpr int statusBarHeight = 22;
 
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
-
-QFont editorFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(13);
-    return font;
-}
 
 QMargins frameMargins(const QWidget* window)
 {
@@ -143,6 +135,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     createActions();
     createMenus();
     createStatusBar();
+    mlSequence->setReservedShortcuts(SequenceEditor::shortcutsOf(this));
 
     // The status bar adds to the window, so the client area above it keeps its designed size.
     resize(designWidth, designHeight + menuBar()->sizeHint().height() + statusBarHeight);
@@ -183,7 +176,7 @@ void MainForm::createControls()
 
     mlSequence = new SequenceEditor(Panel);
     mlSequence->setObjectName(QStringLiteral("mlSequence"));
-    mlSequence->setFont(editorFont());
+    mlSequence->setFont(sequenceFont());
     mlSequence->setShortcutMode(SequenceEditor::ShortcutMode::MenuOwnsShortcuts);
     mlSequence->setEnterInsertsLineBreak(true);
 

@@ -3,6 +3,8 @@
 #include "sequence/editor.h"
 
 #include <QAbstractScrollArea>
+#include <QKeySequence>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,8 +21,8 @@ class SequenceEditor : public QAbstractScrollArea, public helixor::TextEditor {
 public:
     // Who handles the usual text-box key combinations (Ctrl+Z/X/C/V/A ...).
     enum class ShortcutMode {
-        // The owning window's menu holds them: the editor declines them in ShortcutOverride
-        // and ignores them, so they reach the window's actions.
+        // The owning window's menu holds them: the editor leaves them alone, and declines the
+        // window's shortcuts (setReservedShortcuts) so that they reach its actions.
         MenuOwnsShortcuts,
         // No menu: the editor handles Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A and Ctrl+Z itself.
         Standalone,
@@ -57,13 +59,19 @@ public:
 
     void setShortcutMode(ShortcutMode mode);
     ShortcutMode shortcutMode() const;
+    // Key combinations the owning window holds: the editor declines them in ShortcutOverride
+    // and ignores them, so they reach the window's actions even where they would type.
+    void setReservedShortcuts(const QList<QKeySequence>& shortcuts);
+    QList<QKeySequence> reservedShortcuts() const;
+    // The shortcuts of the actions that `owner` holds, for setReservedShortcuts.
+    static QList<QKeySequence> shortcutsOf(const QObject* owner);
     // When false, Enter is ignored so that it reaches the dialog's default button.
     void setEnterInsertsLineBreak(bool on);
     bool enterInsertsLineBreak() const;
 
 signals:
-    // After every change of the content: `removed` units at `position` were replaced by
-    // `inserted` new ones (setText reports the whole old and new text). Comes before textChanged.
+    // After every change of the text, before textChanged: from `position` on, `removed` units
+    // went and `inserted` came (setText: 0, the old length, the new length).
     void contentsChanged(std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted);
     void textChanged();
     void selectionChanged();
@@ -104,6 +112,9 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 

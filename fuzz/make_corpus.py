@@ -69,3 +69,16 @@ records = {
 }
 for i, (name, b) in enumerate(records.items()):
     write('fuzz_recordreader', name, bytes([i % 4]) + struct.pack('<H', 7) + b)
+
+# The edit model: a mode byte, a scan-limit byte, then operations (see fuzz_editmodel.cpp).
+# Pool units: 0 'A', 1 'C', 39 CR, 40 LF, 43 blank, 49 a high surrogate, 51 a low one.
+TYPE, PASTE, REPLACE, REMOVE, INSERT, SET, SELECT, STEP, UNDO = 0, 2, 3, 4, 5, 6, 7, 8, 11
+editmodel = {
+    'typing_undo': [TYPE, 3, 0, 1, 39, TYPE, 1, 40, UNDO, UNDO, STEP, 0, STEP, 1, STEP, 6],
+    'pairs': [SET, 8, 0, 49, 51, 39, 40, 43, 0, 1, STEP, 1, STEP, 1, STEP, 5, STEP, 2, STEP, 3,
+              REMOVE, 1, 0, 5, 0, UNDO],
+    'selection': [SET, 6, 0, 1, 0, 1, 43, 0, SELECT, 1, 0, 4, 0, PASTE, 2, 40, 39, REPLACE, 1, 1,
+                  INSERT, 2, 0, 2, 0, 1, UNDO, UNDO],
+}
+for name, ops in editmodel.items():
+    write('fuzz_editmodel', name, bytes([0, 4] + ops))

@@ -1,6 +1,7 @@
 #include "translate/translateform.h"
 
 #include "app/artwork.h"
+#include "controls/editorfont.h"
 #include "controls/finddialog.h"
 #include "controls/hugebuffer.h"
 #include "controls/messagebox.h"
@@ -138,7 +139,7 @@ void TranslateForm::createControls()
 
     mlTranslate = new SequenceEditor(this);
     mlTranslate->setObjectName(QStringLiteral("mlTranslate"));
-    mlTranslate->setFont(fontByName({QStringLiteral("Courier New")}, 13, QFont::TypeWriter));
+    mlTranslate->setFont(sequenceFont());
     mlTranslate->setShortcutMode(SequenceEditor::ShortcutMode::Standalone);
     mlTranslate->setEnterInsertsLineBreak(false); // Enter presses Close
     mlTranslate->setReadOnly(true);

@@ -19,6 +19,7 @@
 // also holds the copy the read hands out). The cpu columns are the processor time of the same
 // steps (user and system, all threads), which a busy machine disturbs less than wall time.
 
+#include "controls/editorfont.h"
 #include "controls/sequenceeditor.h"
 #include "translate/layout.h"
 
@@ -187,10 +188,7 @@ Result runCase(const QString& kind, std::size_t bases, const QString& shape)
         s = std::make_unique<Ours>();
     else
         s = std::make_unique<Plain>();
-    QFont f(QStringLiteral("Courier New"));
-    f.setPixelSize(13);
-    f.setStyleHint(QFont::TypeWriter);
-    s->widget()->setFont(f);
+    s->widget()->setFont(sequenceFont());
     s->widget()->resize(565, 341);
     s->widget()->show();
     QCoreApplication::processEvents();

@@ -1,23 +1,28 @@
 #include "controls/sequenceeditor.h"
 
-#include "controls/textstore.h"
+#include "textmodel/textstore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <QAccessible>
 #include <QTimer>
 
+#include <functional>
 #include <random>
 #include <set>
+#include <tuple>
 
 using namespace std::string_literals;
 
@@ -81,6 +86,9 @@ private slots:
     void altLetterReachesTheMenuBar();
     void inputMethodCommitTypes();
     void proportionalFontRowsFitTheWidth();
+    void contentsChangedTellsEachEdit();
+    void droppedTextIsOneUndoableEdit();
+    void accessibilityEventsCarryOnlyTheChange();
 
 private:
     SequenceEditor* ed = nullptr;
@@ -479,6 +487,8 @@ void SequenceEditorTest::menuKeysAreNotConsumed()
     QAction* action = menu->addAction(QStringLiteral("Entry"));
     const QKeySequence seq{QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))};
     action->setShortcut(seq);
+    editor->setReservedShortcuts(SequenceEditor::shortcutsOf(&w));
+    QCOMPARE(editor->reservedShortcuts(), QList<QKeySequence>{seq});
     int fired = 0;
     connect(action, &QAction::triggered, [&] { ++fired; });
     w.show();
@@ -848,7 +858,7 @@ void SequenceEditorTest::linesCrossingTheScanLimitKeepRowsRight()
     // their blanks: edits, joins and splits move them across it both ways.
     ed->setText(dna(1000));
     const std::ptrdiff_t cols = ed->visibleRowStarts()[1];
-    const auto limit = static_cast<std::size_t>(TextStore::defaultScanLimit);
+    const auto limit = static_cast<std::size_t>(helixor::TextStore::defaultScanLimit);
     std::mt19937 rng(11);
     auto words = [&](std::size_t n) {
         std::u16string t;
@@ -996,6 +1006,190 @@ void SequenceEditorTest::proportionalFontRowsFitTheWidth()
         QVERIFY2(cell.right() < right, qPrintable(QString::number(r)));
     }
     QCOMPARE(ed->text(), text);
+}
+
+// Every kind of edit reports what it changed, before textChanged; an unchanged setText and
+// edits that change nothing report nothing.
+void SequenceEditorTest::contentsChangedTellsEachEdit()
+{
+    using Change = std::tuple<std::ptrdiff_t, std::ptrdiff_t, std::ptrdiff_t>;
+    std::vector<Change> changes;
+    std::vector<char> order;
+    connect(ed, &SequenceEditor::contentsChanged, ed,
+            [&](std::ptrdiff_t pos, std::ptrdiff_t removed, std::ptrdiff_t inserted) {
+                changes.emplace_back(pos, removed, inserted);
+                order.push_back('c');
+            });
+    connect(ed, &SequenceEditor::textChanged, ed, [&] { order.push_back('t'); });
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<Change> expected;
+    };
+    const auto select = [this](std::ptrdiff_t start, std::ptrdiff_t length) {
+        ed->setSelStart(start);
+        ed->setSelLength(length);
+    };
+    const Step steps[] = {
+        {"setText", [&] { ed->setText(u"ACGT\r\nTT"); }, {{0, 0, 8}}},
+        {"same text", [&] { ed->setText(u"ACGT\r\nTT"); }, {}},
+        {"typing",
+         [&] {
+             select(1, 2);
+             QTest::keyClicks(ed, QStringLiteral("x"));
+         },
+         {{1, 2, 1}}},
+        // "AxT\r\nTT"
+        {"backspace over CR LF",
+         [&] {
+             select(5, 0);
+             QTest::keyClick(ed, Qt::Key_Backspace);
+         },
+         {{3, 2, 0}}},
+        {"backspace at the start",
+         [&] {
+             select(0, 0);
+             QTest::keyClick(ed, Qt::Key_Backspace);
+         },
+         {}},
+        {"undo", [&] { ed->undo(); }, {{3, 0, 2}}},
+        {"paste",
+         [&] {
+             QGuiApplication::clipboard()->setText(QStringLiteral("GG"));
+             select(0, 1);
+             ed->pasteFromClipboard();
+         },
+         {{0, 1, 2}}},
+        {"cut",
+         [&] {
+             select(0, 2);
+             ed->cut();
+         },
+         {{0, 2, 0}}},
+        {"delete selection",
+         [&] {
+             select(0, 1);
+             ed->deleteSelection();
+         },
+         {{0, 1, 0}}},
+        {"replaceSelection",
+         [&] {
+             select(0, 0);
+             ed->replaceSelection(u"NN");
+         },
+         {{0, 0, 2}}},
+        {"setText shorter", [&] { ed->setText(u"A"); }, {{0, 7, 1}}},
+    };
+    for (const Step& step : steps) {
+        changes.clear();
+        order.clear();
+        step.act();
+        QVERIFY2(changes == step.expected, step.name);
+        if (!changes.empty())
+            QVERIFY2(order.size() >= 2 && order[0] == 'c' && order[1] == 't', step.name);
+    }
+}
+
+void SequenceEditorTest::droppedTextIsOneUndoableEdit()
+{
+    ed->setText(u"AAAA\r\nCCCC");
+    const QPoint at = ed->unitRect(6).topLeft() + QPoint(1, 1); // before the first C
+    const auto drop = [&](QMimeData* mime) {
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed->viewport(), &enter);
+        QDropEvent ev(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed->viewport(), &ev);
+        return enter.isAccepted() && ev.isAccepted();
+    };
+
+    QMimeData text;
+    text.setText(QStringLiteral("GT"));
+    QVERIFY(drop(&text));
+    QCOMPARE(ed->text(), u"AAAA\r\nGTCCCC"s);
+    ed->undo();
+    QCOMPARE(ed->text(), u"AAAA\r\nCCCC"s);
+
+    // Files are the window's to open, even where the drag also carries their names as text.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.fasta"))});
+    files.setText(QStringLiteral("/tmp/x.fasta"));
+    QVERIFY(!drop(&files));
+    ed->setReadOnly(true);
+    QVERIFY(!drop(&text));
+    QCOMPARE(ed->text(), u"AAAA\r\nCCCC"s);
+}
+
+namespace {
+
+struct SeenEvent {
+    QAccessible::Event type;
+    qsizetype textLength;
+};
+std::vector<SeenEvent> seenEvents;
+
+void recordAccessibleEvent(QAccessibleEvent* e)
+{
+    qsizetype length = -1;
+    if (e->type() == QAccessible::TextInserted)
+        length = static_cast<QAccessibleTextInsertEvent*>(e)->textInserted().size();
+    else if (e->type() == QAccessible::TextRemoved)
+        length = static_cast<QAccessibleTextRemoveEvent*>(e)->textRemoved().size();
+    else if (e->type() == QAccessible::TextUpdated)
+        length = static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted().size() +
+                 static_cast<QAccessibleTextUpdateEvent*>(e)->textRemoved().size();
+    else if (e->type() != QAccessible::ValueChanged)
+        return; // caret and selection
+    seenEvents.push_back({e->type(), length});
+}
+
+} // namespace
+
+// A screen reader hears of a short edit with its text and of a long one without: an edit of a
+// genome must not copy it into the event.
+void SequenceEditorTest::accessibilityEventsCarryOnlyTheChange()
+{
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler(recordAccessibleEvent);
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QAccessible::installUpdateHandler(previous);
+        QSKIP("this platform has no accessibility bridge to switch on");
+    }
+    seenEvents.clear();
+
+    ed->setText(u"ACGT");
+    ed->setSelStart(2);
+    QTest::keyClicks(ed, QStringLiteral("x"));
+    ed->setSelStart(0);
+    ed->setSelLength(2);
+    QTest::keyClick(ed, Qt::Key_Delete);
+    const std::vector<SeenEvent> small = seenEvents;
+
+    seenEvents.clear();
+    const std::u16string big = dna(2'000'000);
+    ed->setText(big);
+    ed->selectAll();
+    QTest::keyClicks(ed, QStringLiteral("A"));
+    ed->undo();
+    const std::vector<SeenEvent> large = seenEvents;
+
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(previous);
+    seenEvents.clear();
+
+    QCOMPARE(small.size(), std::size_t{3});
+    QCOMPARE(small[0].type, QAccessible::TextUpdated); // "" -> "ACGT"
+    QCOMPARE(small[0].textLength, 4);
+    QCOMPARE(small[1].type, QAccessible::TextInserted);
+    QCOMPARE(small[1].textLength, 1);
+    QCOMPARE(small[2].type, QAccessible::TextRemoved);
+    QCOMPARE(small[2].textLength, 2);
+    // Whole-text replacement, select-all typing and its undo: no text in any event.
+    QCOMPARE(large.size(), std::size_t{3});
+    for (const SeenEvent& e : large)
+        QCOMPARE(e.type, QAccessible::ValueChanged);
+    QCOMPARE(ed->text(), big);
 }
 
 QTEST_MAIN(SequenceEditorTest)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/hugebuffer.h"
-#include "controls/positionindex.h"
+#include "textmodel/positionindex.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace helixor {
 
 // The editor's text: the exact UTF-16 code units in a gap buffer, an index of line starts and
 // an index of the units that are not plain printable ASCII (blanks, tabs, control units,
@@ -35,7 +37,7 @@ public:
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const
     {
-        return i < gapStart_ ? buf_[i] : buf_[i + (gapEnd_ - gapStart_)];
+        return buf_[static_cast<std::size_t>(i < gapStart_ ? i : i + (gapEnd_ - gapStart_))];
     }
     void copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const;
     std::u16string substr(std::int64_t pos, std::int64_t length) const;
@@ -70,13 +72,7 @@ public:
         return i < specials_.size() ? std::min(specials_.at(i), limit) : limit;
     }
 
-    std::int64_t scanLimit() const { return scanLimit_; }
-    // Entries of the index of units that are not plain (for tests and memory figures).
-    std::size_t indexedSpecials() const { return specials_.size(); }
-
     static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
-
-    std::size_t memoryBytes() const;
 
 private:
     void moveGap(std::int64_t pos);
@@ -97,3 +93,5 @@ private:
     PositionIndex lineStarts_;
     PositionIndex specials_;
 };
+
+} // namespace helixor

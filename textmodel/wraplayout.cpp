@@ -1,7 +1,9 @@
-#include "controls/wraplayout.h"
+#include "textmodel/wraplayout.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace helixor {
 
 namespace {
 
@@ -378,3 +380,5 @@ void WrapLayout::edited(std::int64_t pos, std::int64_t firstLine, std::int64_t o
     }
     caches_ = std::move(kept);
 }
+
+} // namespace helixor

@@ -1,37 +1,30 @@
-#include "controls/textstore.h"
+#include "textmodel/textstore.h"
+
+#include "sequence/vectorize.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+namespace helixor {
 
 namespace {
 
 constexpr std::int64_t minGap = 4096;
 
+using detail::Units16;
+
 // Index of the first unit in [from, n) that is not plain printable ASCII, or n. Sequence text
 // is almost all plain, so this is the loop that setText spends its time in.
-std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
+HELIXOR_VECTORIZED std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
 {
     std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i base = _mm_set1_epi16(0x21);
-    const __m128i span = _mm_set1_epi16(0x7e - 0x21);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        // (c - 0x21) above the span, as unsigned 16-bit, leaves a non-zero saturated difference.
-        const __m128i oa = _mm_subs_epu16(_mm_sub_epi16(a, base), span);
-        const __m128i ob = _mm_subs_epu16(_mm_sub_epi16(b, base), span);
-        const int clean = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(oa, ob), zero));
-        if (clean != 0xffff)
+    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits) {
+        // c - 0x21 wraps below 0x21, so one unsigned comparison finds both ends of the range.
+        const Units16 v = detail::loadUnits(p + i);
+        if (detail::anyLane((v - 0x21) > 0x7e - 0x21))
             break;
     }
-#endif
     for (; i < n; ++i)
         if (!TextStore::isSimple(p[i]))
             return i;
@@ -39,22 +32,14 @@ std::size_t firstNonPlain(const char16_t* p, std::size_t from, std::size_t n)
 }
 
 // Index of the first CR or LF in [from, n), or n.
-std::size_t firstBreak(const char16_t* p, std::size_t from, std::size_t n)
+HELIXOR_VECTORIZED std::size_t firstBreak(const char16_t* p, std::size_t from, std::size_t n)
 {
     std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, lf), _mm_cmpeq_epi16(a, cr)),
-                         _mm_or_si128(_mm_cmpeq_epi16(b, lf), _mm_cmpeq_epi16(b, cr)));
-        if (_mm_movemask_epi8(hit) != 0)
+    for (; i + detail::vectorUnits <= n; i += detail::vectorUnits) {
+        const Units16 v = detail::loadUnits(p + i);
+        if (detail::anyLane((v == '\n') | (v == '\r')))
             break;
     }
-#endif
     for (; i < n; ++i)
         if (p[i] == u'\n' || p[i] == u'\r')
             return i;
@@ -101,12 +86,6 @@ void TextStore::collectSpecials(std::int64_t from, std::int64_t to,
 {
     for (std::int64_t i = scanSpecial(from, to); i < to; i = scanSpecial(i + 1, to))
         out.push_back(i);
-}
-
-std::size_t TextStore::memoryBytes() const
-{
-    return static_cast<std::size_t>(capacity_) * sizeof(char16_t) + lineStarts_.memoryBytes() +
-           specials_.memoryBytes();
 }
 
 void TextStore::assign(std::u16string_view text)
@@ -303,3 +282,5 @@ bool TextStore::equals(std::u16string_view text) const
     return std::memcmp(buf_.data() + gapEnd_, text.data() + first,
                        (text.size() - first) * sizeof(char16_t)) == 0;
 }
+
+} // namespace helixor

@@ -1,7 +1,9 @@
-#include "controls/positionindex.h"
+#include "textmodel/positionindex.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace helixor {
 
 std::int64_t* PositionIndex::prepare(std::size_t count, std::int64_t textLength)
 {
@@ -70,3 +72,5 @@ void PositionIndex::replaceRange(std::int64_t pos, std::int64_t oldSpan, std::in
     for (std::int64_t p : fresh)
         data_[gapStart_++] = p;
 }
+
+} // namespace helixor

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "controls/textstore.h"
+#include "textmodel/textstore.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+namespace helixor {
 
 // One visual row: the `row`-th row of logical line `line`, covering the units [start, end).
 // `end` is the next row's start, or the line's content end (before its break) for its last row.
@@ -31,7 +33,6 @@ public:
     explicit WrapLayout(const TextStore& store);
 
     void setMetrics(double width, double charWidth, bool fixedPitch, WidthFn widthOf);
-    double charWidth() const { return charWidth_; }
     bool fixedPitch() const { return fixed_; }
     std::int64_t columns() const { return columns_; }
 
@@ -92,3 +93,5 @@ private:
     std::vector<LineCache> caches_;
     std::uint64_t useClock_ = 0;
 };
+
+} // namespace helixor

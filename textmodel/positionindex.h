@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace helixor {
+
 // A sorted set of text offsets (line starts, or the places of units that need a closer look)
 // that follows edits of the text without rewriting every entry after the edit.
 //
@@ -33,8 +35,6 @@ public:
     void replaceRange(std::int64_t pos, std::int64_t oldSpan, std::int64_t lengthDelta,
                       const std::vector<std::int64_t>& fresh);
 
-    std::size_t memoryBytes() const { return data_.memoryBytes(); }
-
 private:
     std::size_t capacity() const { return data_.size(); }
     void moveGapTo(std::size_t index);
@@ -45,3 +45,5 @@ private:
     std::size_t gapEnd_ = 0;
     std::int64_t total_ = 0;
 };
+
+} // namespace helixor

@@ -1,0 +1,160 @@
+#include "textmodel/editmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using helixor::EditModel;
+using helixor::EditResult;
+
+namespace {
+
+EditModel modelOf(std::u16string_view text)
+{
+    EditModel m;
+    m.setText(text);
+    return m;
+}
+
+} // namespace
+
+TEST(EditModel, CharacterStepsKeepPairsWhole)
+{
+    // Every place a step from each offset may reach, both ways.
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::vector<std::int64_t> places; // where the caret may stand, in order
+    };
+    const Case cases[] = {
+        {"plain", u"AC", {0, 1, 2}},
+        {"CR LF", u"A\r\nB", {0, 1, 3, 4}},
+        {"lone CR and LF", u"\r\r\n\n", {0, 1, 3, 4}},
+        {"surrogate pair",
+         u"A\xD83D\xDE00"
+         u"B",
+         {0, 1, 3, 4}},
+        {"lone halves", u"\xDE00\xD83D", {0, 1, 2}},
+        {"pair after CR", u"\r\xD83D\xDE00\n", {0, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const EditModel m = modelOf(c.text);
+        for (std::size_t i = 0; i + 1 < c.places.size(); ++i) {
+            EXPECT_EQ(m.stepRight(c.places[i]), c.places[i + 1]) << c.name << " at " << i;
+            EXPECT_EQ(m.stepLeft(c.places[i + 1]), c.places[i]) << c.name << " at " << i;
+        }
+        EXPECT_EQ(m.stepLeft(0), 0) << c.name;
+        EXPECT_EQ(m.stepRight(m.size()), m.size()) << c.name;
+    }
+}
+
+TEST(EditModel, WordSteps)
+{
+    const EditModel m = modelOf(u"ACGT  tt,,\r\nx_1 \xE9t\xD83D\xDE00");
+    //                          0    4 6 8 10 12     16
+    struct Step {
+        std::int64_t from, right, left;
+    };
+    const Step steps[] = {
+        {0, 6, 0},   {2, 6, 0},    {6, 8, 0},    {8, 10, 6},
+        {10, 12, 8}, {12, 16, 10}, {16, 20, 12}, {20, 20, 16},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(m.wordRight(s.from), s.right) << s.from;
+        EXPECT_EQ(m.wordLeft(s.from), s.left) << s.from;
+    }
+    EXPECT_EQ(m.wordAt(1), std::make_pair(std::int64_t{0}, std::int64_t{6}));
+    EXPECT_EQ(m.wordAt(8), std::make_pair(std::int64_t{8}, std::int64_t{10}));
+    // On a break the unit before it counts; a line of breaks alone selects nothing.
+    EXPECT_EQ(m.wordAt(10), std::make_pair(std::int64_t{8}, std::int64_t{10}));
+    EXPECT_EQ(modelOf(u"\r\n\r\n").wordAt(2), std::make_pair(std::int64_t{2}, std::int64_t{2}));
+}
+
+TEST(EditModel, EditsReportWhatTheyDid)
+{
+    EditModel m = modelOf(u"ACGT");
+    m.setSelection(1, 3);
+    EXPECT_EQ(m.type(u"xyz"), (EditResult{1, 2, 3}));
+    EXPECT_EQ(m.text(), u"AxyzT");
+    EXPECT_EQ(m.caret(), 4);
+    EXPECT_EQ(m.remove(0, 2), (EditResult{0, 2, 0}));
+    EXPECT_EQ(m.remove(2, 2), EditResult{});
+    EXPECT_EQ(m.insertAt(99, u"!"), (EditResult{3, 0, 1})); // clamped to the end
+    EXPECT_EQ(m.text(), u"yzT!");
+    EXPECT_EQ(m.type(u""), EditResult{});
+    m.setSelection(0, 4);
+    EXPECT_EQ(m.paste(u"Q"), (EditResult{0, 4, 1}));
+    EXPECT_EQ(m.setText(u"Q"), EditResult{}); // the same text: nothing, not even the caret
+    EXPECT_EQ(m.caret(), 1);
+    EXPECT_EQ(m.setText(u"ACGTA"), (EditResult{0, 1, 5}));
+    EXPECT_EQ(m.caret(), 0);
+}
+
+TEST(EditModel, OneLevelUndoRedoesOnTheSecondUndo)
+{
+    EditModel m = modelOf(u"ACGT");
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_EQ(m.undo(), EditResult{});
+    m.setSelection(1, 3);
+    m.paste(u"NNN");
+    ASSERT_EQ(m.text(), u"ANNNT");
+    EXPECT_EQ(m.undo(), (EditResult{1, 3, 2}));
+    EXPECT_EQ(m.text(), u"ACGT");
+    EXPECT_EQ(m.selStart(), 1); // what came back is selected
+    EXPECT_EQ(m.selEnd(), 3);
+    EXPECT_EQ(m.undo(), (EditResult{1, 2, 3}));
+    EXPECT_EQ(m.text(), u"ANNNT");
+    EXPECT_EQ(m.selEnd(), 4);
+}
+
+TEST(EditModel, TypingIsOneStepUntilTheCaretMoves)
+{
+    EditModel m = modelOf(u"AC");
+    m.setSelection(2, 2);
+    m.type(u"G");
+    m.type(u"T");
+    m.type(u"\r\n");
+    ASSERT_EQ(m.text(), u"ACGT\r\n");
+    m.undo();
+    EXPECT_EQ(m.text(), u"AC");
+    m.undo();
+    EXPECT_EQ(m.text(), u"ACGT\r\n");
+
+    // A caret move ends the run: the next typing is a step of its own.
+    m.setSelection(0, 0);
+    m.type(u"x");
+    m.setSelection(1, 1);
+    m.type(u"y");
+    m.undo();
+    EXPECT_EQ(m.text(), u"xACGT\r\n");
+}
+
+TEST(EditModel, SetTextAndReplaceSelectionForgetUndo)
+{
+    EditModel m = modelOf(u"ACGT");
+    m.remove(0, 1);
+    ASSERT_TRUE(m.canUndo());
+    m.setSelection(0, 1);
+    EXPECT_EQ(m.replaceSelection(u"gg"), (EditResult{0, 1, 2}));
+    EXPECT_EQ(m.text(), u"ggGT");
+    EXPECT_FALSE(m.canUndo());
+    m.remove(0, 1);
+    m.setText(u"TT");
+    EXPECT_FALSE(m.canUndo());
+}
+
+TEST(EditModel, BeforeEditSeesTheOldText)
+{
+    EditModel m = modelOf(u"ACGT");
+    std::u16string seen;
+    m.setBeforeEdit(
+        [&](std::int64_t pos, std::int64_t removed) { seen = m.store().substr(pos, removed); });
+    m.setSelection(1, 3);
+    m.type(u"x");
+    EXPECT_EQ(seen, u"CG");
+    m.undo();
+    EXPECT_EQ(seen, u"x");
+    m.setText(u"TT");
+    EXPECT_EQ(seen, u"ACGT");
+}

@@ -1,0 +1,159 @@
+#include "textmodel/textstore.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using helixor::TextStore;
+
+namespace {
+
+bool isSpecial(char16_t c)
+{
+    return !TextStore::isSimple(c) && c != u'\n' && c != u'\r';
+}
+
+// Line starts of a text the slow way: after each LF, and after each CR no LF follows.
+std::vector<std::int64_t> lineStartsOf(const std::u16string& s)
+{
+    std::vector<std::int64_t> out{0};
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')))
+            out.push_back(static_cast<std::int64_t>(i + 1));
+    return out;
+}
+
+void expectLines(const TextStore& store, const std::u16string& model)
+{
+    const std::vector<std::int64_t> starts = lineStartsOf(model);
+    ASSERT_EQ(store.lineCount(), static_cast<std::int64_t>(starts.size()));
+    for (std::size_t l = 0; l < starts.size(); ++l)
+        ASSERT_EQ(store.lineStart(static_cast<std::int64_t>(l)), starts[l]) << "line " << l;
+    for (std::int64_t p = 0; p <= static_cast<std::int64_t>(model.size()); ++p) {
+        const auto it = std::upper_bound(starts.begin(), starts.end(), p);
+        ASSERT_EQ(store.lineOf(p), static_cast<std::int64_t>(it - starts.begin()) - 1) << p;
+    }
+}
+
+} // namespace
+
+TEST(TextStore, LineStartsAndContentEnds)
+{
+    struct Case {
+        std::u16string text;
+        std::vector<std::int64_t> contentEnds;
+    };
+    const Case cases[] = {
+        {u"", {0}},
+        {u"ACGT", {4}},
+        {u"AC\r\nGT", {2, 6}},
+        {u"AC\rGT\nTT", {2, 5, 8}},
+        {u"\r\n\r\n", {0, 2, 4}},
+        {u"\n\r", {0, 1, 2}},
+        {u"A\r\r\nB", {1, 2, 5}},
+    };
+    for (const Case& c : cases) {
+        TextStore store;
+        store.assign(c.text);
+        expectLines(store, c.text);
+        ASSERT_EQ(store.lineCount(), static_cast<std::int64_t>(c.contentEnds.size()));
+        for (std::size_t l = 0; l < c.contentEnds.size(); ++l)
+            EXPECT_EQ(store.lineContentEnd(static_cast<std::int64_t>(l)), c.contentEnds[l]);
+    }
+}
+
+// Edits that split a CR LF pair, join a CR to a following LF, or remove one half must leave
+// the same lines as a fresh store of the same text.
+TEST(TextStore, EditsKeepLineStartsLikeAFreshStore)
+{
+    std::mt19937 rng(5);
+    const char16_t alphabet[] = {u'A', u'C', u'\r', u'\n', u' ', 0xD83D, 0xDE00, u'G'};
+    std::u16string model = u"AC\r\nGT\rTT\nA";
+    TextStore store(8);
+    store.assign(model);
+    for (int step = 0; step < 2000; ++step) {
+        const auto n = model.size();
+        const auto pos = rng() % (n + 1);
+        const auto len = std::min<std::size_t>(n - pos, rng() % 4);
+        std::u16string ins;
+        for (auto k = rng() % 4; k > 0; --k)
+            ins += alphabet[rng() % 8];
+        store.replace(static_cast<std::int64_t>(pos), static_cast<std::int64_t>(len), ins);
+        model.replace(pos, len, ins);
+        ASSERT_TRUE(store.equals(model));
+        ASSERT_EQ(store.substr(0, store.size()), model);
+        expectLines(store, model);
+    }
+}
+
+// With a small limit, random edits grow lines past it, shrink them below it, join and split
+// them; every stretch of every line must still find its first unit that is not plain, whether
+// the store scans the stretch or looks it up in its index.
+TEST(TextStore, SpecialsFoundAcrossTheScanLimit)
+{
+    constexpr std::int64_t limit = 16;
+    TextStore store(limit);
+    std::mt19937 rng(9);
+    const char16_t alphabet[] = {u'A',   u'C',  u'G',  u'T', u'A', u'C', u' ', u'\t',
+                                 0xD800, u'\r', u'\n', u'G', u'T', u'A', u'C', u'G'};
+    std::u16string model = u"ACGT ACGTACGTACGTACGTACGT\tACGTACGTACGTACGT\r\nAC GT\rACGT";
+    store.assign(model);
+    for (int step = 0; step < 3000; ++step) {
+        const auto n = static_cast<std::int64_t>(model.size());
+        const auto pos = static_cast<std::int64_t>(rng() % static_cast<unsigned long>(n + 1));
+        const auto len = std::min<std::int64_t>(n - pos, static_cast<std::int64_t>(rng() % 12));
+        std::u16string ins;
+        // Runs of letters without breaks often enough that lines get long.
+        const bool plainRun = rng() % 3 == 0;
+        for (auto k = rng() % 30; k > 0; --k)
+            ins += plainRun ? alphabet[rng() % 4] : alphabet[rng() % 16];
+        store.replace(pos, len, ins);
+        model.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(len), ins);
+        if (step % 500 == 499) // now and then start afresh from the text
+            store.assign(model);
+        ASSERT_TRUE(store.equals(model));
+
+        const auto size = static_cast<std::int64_t>(model.size());
+        std::vector<std::int64_t> next(model.size() + 1, size);
+        for (std::int64_t i = size - 1; i >= 0; --i)
+            next[static_cast<std::size_t>(i)] = isSpecial(model[static_cast<std::size_t>(i)])
+                                                    ? i
+                                                    : next[static_cast<std::size_t>(i + 1)];
+        for (std::int64_t line = 0; line < store.lineCount(); ++line) {
+            const std::int64_t ls = store.lineStart(line);
+            const std::int64_t le = store.lineEnd(line);
+            for (std::int64_t p = ls; p <= le; ++p) {
+                const std::int64_t lim =
+                    p + static_cast<std::int64_t>(rng() % static_cast<unsigned long>(le - p + 1));
+                for (std::int64_t e : {le, lim})
+                    ASSERT_EQ(store.nextSpecial(p, e),
+                              std::min(next[static_cast<std::size_t>(p)], e))
+                        << "step " << step << " range " << p << ".." << e;
+            }
+        }
+    }
+}
+
+// The vector scans look at sixteen units at a time: a special unit or a break at any lane,
+// and in the tail behind the last full block, is found.
+TEST(TextStore, ScansFindUnitsAtEveryLane)
+{
+    for (std::size_t length :
+         {std::size_t{15}, std::size_t{16}, std::size_t{47}, std::size_t{64}}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (char16_t c : {u'\n', u'\r', u' ', char16_t{0x7f}, char16_t{0x20AC}}) {
+                std::u16string text(length, u'A');
+                text[at] = c;
+                TextStore store(1); // every line is indexed, so assign scans all of it
+                store.assign(text);
+                expectLines(store, text);
+                if (c != u'\n' && c != u'\r') {
+                    EXPECT_EQ(store.nextSpecial(0, static_cast<std::int64_t>(length)),
+                              static_cast<std::int64_t>(at));
+                }
+            }
+        }
+    }
+}
