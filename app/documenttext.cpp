@@ -1,5 +1,7 @@
 #include "app/documenttext.h"
 
+#include "sequence/utf16.h"
+
 #include <QString>
 
 namespace {
@@ -7,16 +9,6 @@ namespace {
 std::u16string fromUtf8(const std::string& bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU16String();
-}
-
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 } // namespace
@@ -41,8 +33,8 @@ std::u16string editorTextOf(const helixor::seqio::FileRecord& record)
     while (at < sequence.size()) {
         std::size_t end = std::min(at + line, sequence.size());
         // A surrogate pair stays on one line.
-        if (end < sequence.size() && isLowSurrogate(sequence[end]) &&
-            isHighSurrogate(sequence[end - 1]))
+        if (end < sequence.size() && helixor::isLowSurrogate(sequence[end]) &&
+            helixor::isHighSurrogate(sequence[end - 1]))
             ++end;
         if (at > 0)
             text += u"\r\n";
@@ -70,15 +62,15 @@ std::string fileBytesOf(std::u16string_view text)
         } else if (c < 0x800) {
             bytes += static_cast<char>(0xC0 | (c >> 6));
             bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(text[i + 1])) {
-            const char32_t cp =
-                0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+        } else if (helixor::isHighSurrogate(c) && i + 1 < n &&
+                   helixor::isLowSurrogate(text[i + 1])) {
+            const char32_t cp = helixor::codePointOf(c, text[i + 1]);
             ++i;
             bytes += static_cast<char>(0xF0 | (cp >> 18));
             bytes += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
             bytes += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             bytes += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        } else if (helixor::isSurrogate(c)) {
             throw UnwritableText("The text holds a lone surrogate code unit (U+" +
                                  QString::number(c, 16).toUpper().toStdString() + ") at offset " +
                                  std::to_string(i) +

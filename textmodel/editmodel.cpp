@@ -1,5 +1,7 @@
 #include "textmodel/editmodel.h"
 
+#include "sequence/utf16.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -7,15 +9,6 @@
 namespace helixor {
 
 namespace {
-
-bool isHigh(char16_t c)
-{
-    return c >= 0xD800 && c < 0xDC00;
-}
-bool isLow(char16_t c)
-{
-    return c >= 0xDC00 && c < 0xE000;
-}
 
 bool isLetterOrNumber(char16_t c)
 {
@@ -48,7 +41,8 @@ WordClass wordClassOf(char16_t c)
                    ? WordClass::Word
                    : WordClass::Other;
     // Either half of a surrogate pair counts as part of a word, so a step never splits one.
-    return isHigh(c) || isLow(c) || isLetterOrNumber(c) ? WordClass::Word : WordClass::Other;
+    return isHighSurrogate(c) || isLowSurrogate(c) || isLetterOrNumber(c) ? WordClass::Word
+                                                                          : WordClass::Other;
 }
 
 EditModel::EditModel(std::int64_t scanLimit) : store_(scanLimit) {}
@@ -72,7 +66,7 @@ std::int64_t EditModel::stepLeft(std::int64_t p) const
     --p;
     if (p > 0 && store_.at(p) == u'\n' && store_.at(p - 1) == u'\r')
         --p;
-    else if (p > 0 && isLow(store_.at(p)) && isHigh(store_.at(p - 1)))
+    else if (p > 0 && isLowSurrogate(store_.at(p)) && isHighSurrogate(store_.at(p - 1)))
         --p;
     return p;
 }
@@ -85,7 +79,7 @@ std::int64_t EditModel::stepRight(std::int64_t p) const
     ++p;
     if (p < n && store_.at(p) == u'\n' && store_.at(p - 1) == u'\r')
         ++p;
-    else if (p < n && isLow(store_.at(p)) && isHigh(store_.at(p - 1)))
+    else if (p < n && isLowSurrogate(store_.at(p)) && isHighSurrogate(store_.at(p - 1)))
         ++p;
     return p;
 }
