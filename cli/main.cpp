@@ -1,5 +1,6 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
+#include "cli/heaptuning.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "seqio/bytesource.h"
@@ -336,5 +337,6 @@ int main(int argc, char** argv)
         settings.findFormat =
             findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
+    helixor::cli::keepFreedHeapMemory();
     return runInputs(files, settings, outputPath);
 }
