@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 #ifndef HELIXOR_VERSION
@@ -338,5 +340,10 @@ int main(int argc, char** argv)
             findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
     helixor::cli::keepFreedHeapMemory();
+#if defined(SIGXFSZ)
+    // A file size limit then fails the write, which we report and clean up after, instead of
+    // killing the process with a partial temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     return runInputs(files, settings, outputPath);
 }

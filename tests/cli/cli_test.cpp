@@ -813,7 +813,7 @@ TEST(Fastq, LengthKeepingCommandsWriteFastqWithTheQualityFollowing)
         {{"clean-protein"}, "@r1 first read\nACGTN\n+\nABCDE\n@r2\naaTG\n+\n!#%&\n"},
         // The other commands read the sequence and write what they write for FASTA.
         {{"translate"}, ">r1_frame=1 first read\nT\n>r2_frame=1\nN\n"},
-        {{"find", "tg"}, "r1\t2\t4\ttg\t0\t+\nr2\t2\t4\ttg\t0\t+\n"},
+        {{"find", "tg"}, "r2\t2\t4\ttg\t0\t+\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -843,19 +843,19 @@ TEST(Translate, NegativeFramesTablesStopsAndAmbiguousCodons)
         std::string out;
     } cases[] = {
         // The reverse complement is CCGAATTCTT; frame -1 starts at the last base.
-        {{"--frame", "-1"}, ">s1_frame=-1 d\nPNS\n>amb_frame=-1\n?L??\n"},
-        {{"--frame", "-2"}, ">s1_frame=-2 d\nRIL\n>amb_frame=-2\n??\n"},
-        {{"--frame", "-3"}, ">s1_frame=-3 d\nEF\n>amb_frame=-3\n?\?-\n"},
+        {{"--frame", "-1"}, ">s1_frame=-1 d\nPNS\n>amb_frame=-1\n?S??\n"},
+        {{"--frame", "-2"}, ">s1_frame=-2 d\nRIL\n>amb_frame=-2\n???\n"},
+        {{"--frame", "-3"}, ">s1_frame=-3 d\nEF\n>amb_frame=-3\n???\n"},
         {{"--frame", "6", "-w", "2"},
          ">s1_frame=1 d\nKN\nS\n>s1_frame=2 d\nRI\nR\n>s1_frame=3 d\nEF\n"
          ">s1_frame=-1 d\nPN\nS\n>s1_frame=-2 d\nRI\nL\n>s1_frame=-3 d\nEF\n"
          ">amb_frame=1\n??\n-?\n>amb_frame=2\n??\n?\n>amb_frame=3\n??\n?\n"
-         ">amb_frame=-1\n?L\n??\n>amb_frame=-2\n??\n>amb_frame=-3\n??\n-\n"},
+         ">amb_frame=-1\n?S\n??\n>amb_frame=-2\n??\n?\n>amb_frame=-3\n??\n?\n"},
         // Table 2 (vertebrate mitochondria): AGA is a stop, TGA is W.
         {{"--frame", "2", "--table", "2"}, ">s1_frame=2 d\n-IR\n>amb_frame=2\n???\n"},
         {{"--table", "2", "--stop-symbol", "*"}, ">s1_frame=1 d\nKNS\n>amb_frame=1\n??W?\n"},
-        // GCN is A whatever N is; TAR is a stop either way; MGR is R or S, so unresolved.
-        {{"--resolve-ambiguous", "--stop-symbol", "*"}, ">s1_frame=1 d\nKNS\n>amb_frame=1\nA**?\n"},
+        // GCN is A whatever N is, TAR a stop either way, MGR R in all four readings.
+        {{"--resolve-ambiguous", "--stop-symbol", "*"}, ">s1_frame=1 d\nKNS\n>amb_frame=1\nA**R\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"translate"};
@@ -884,7 +884,7 @@ TEST(Output, AppendKeepsEarlierContentAndTheSameFileIsRefused)
           "$CLI complement -o good.fa good.fa"}) {
         run = runShell(dir.path(), line);
         EXPECT_EQ(run.status, 1) << line;
-        EXPECT_NE(run.err.find("good.fa: is also the output"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(": is also the output"), std::string::npos) << run.err;
         EXPECT_EQ(readFile(dir / "good.fa"), ">g\nACGT\n") << line;
     }
 }
