@@ -1,5 +1,6 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
+#include "cli/heaptuning.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "seqio/bytesource.h"
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -336,5 +339,11 @@ int main(int argc, char** argv)
         settings.findFormat =
             findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
+    helixor::cli::keepFreedHeapMemory();
+#if defined(SIGXFSZ)
+    // A file size limit then fails the write, which we report and clean up after, instead of
+    // killing the process with a partial temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     return runInputs(files, settings, outputPath);
 }

@@ -175,11 +175,17 @@ void Runner::run(seqio::ByteSource& input)
                 job.seq += r.sequence;
                 job.context = tail.size();
             } else {
+                // The next record is likely as long: one allocation of that size, not a
+                // string growing in steps.
+                const std::size_t size = r.sequence.size();
                 job.seq = std::move(r.sequence);
-                r.sequence.clear();
+                r.sequence = std::string();
+                r.sequence.reserve(std::min(size, stretchBytes));
             }
+            const std::size_t qualSize = r.quality.size();
             job.qual = std::move(r.quality);
-            r.quality.clear();
+            r.quality = std::string();
+            r.quality.reserve(qualSize);
             if (keep > 0 && !job.last) {
                 const std::string_view s = job.seq;
                 std::size_t from = s.size() - std::min(keep, s.size());

@@ -143,23 +143,24 @@ for which in ${INPUTS:-one many onegz manygz fastq}; do
     manygz) IN=$MANY.gz L="100k.gz" ;;
     fastq) IN=$FASTQ L="fq ${FASTQ_MB}MB" ;;
     esac
-    for J in 1 2; do
-        H="$CLI -j $J"
-        row "revcomp -j $J" "$L" "$IN" "$H revcomp $IN > $O/h" \
-            "seqtk seq -r" "seqtk seq -r $IN > $O/r" \
-            "seqkit seq -r -p" "seqkit seq -r -p $IN > $O/r"
-        row "complement -j $J" "$L" "$IN" "$H complement $IN > $O/h" \
-            "seqkit seq -p" "seqkit seq -p $IN > $O/r"
-        row "translate --frame 1 -j $J" "$L" "$IN" "$H translate --frame 1 $IN > $O/h" \
-            "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
-            "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r"
-        row "translate --frame 6 -j $J" "$L" "$IN" "$H translate --frame 6 $IN > $O/h" \
-            "seqkit translate -f 6" "seqkit translate -f 6 $IN > $O/r" \
-            "transeq -frame 6" "transeq -sequence $IN -frame 6 -outseq $O/r"
-        row "find $PATTERN -j $J" "$L" "$IN" "$H find $PATTERN $IN > $O/h" \
-            "seqkit locate -i --bed" "seqkit locate -i --bed -p $PATTERN $IN > $O/r"
-        row "upper -j $J" "$L" "$IN" "$H upper $IN > $O/h" \
-            "seqkit seq -u" "seqkit seq -u $IN > $O/r"
+    # The other tools once, beside our one-thread run; then ours alone with two threads.
+    for J in ${THREADS:-1 2}; do
+        if [ "$J" = 1 ]; then P=(yes); else P=(); fi
+        peer() { [ ${#P[@]} -gt 0 ] && printf '%s\n' "$@"; }
+        mapfile -t rc < <(peer "seqtk seq -r" "seqtk seq -r $IN > $O/r" "seqkit seq -r -p" "seqkit seq -r -p $IN > $O/r")
+        row "revcomp -j $J" "$L" "$IN" "$CLI revcomp -j $J $IN > $O/h" "${rc[@]}"
+        mapfile -t rc < <(peer "seqkit seq -p" "seqkit seq -p $IN > $O/r")
+        row "complement -j $J" "$L" "$IN" "$CLI complement -j $J $IN > $O/h" "${rc[@]}"
+        mapfile -t rc < <(peer "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
+            "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r")
+        row "translate --frame 1 -j $J" "$L" "$IN" "$CLI translate --frame 1 -j $J $IN > $O/h" "${rc[@]}"
+        mapfile -t rc < <(peer "seqkit translate -f 6" "seqkit translate -f 6 $IN > $O/r" \
+            "transeq -frame 6" "transeq -sequence $IN -frame 6 -outseq $O/r")
+        row "translate --frame 6 -j $J" "$L" "$IN" "$CLI translate --frame 6 -j $J $IN > $O/h" "${rc[@]}"
+        mapfile -t rc < <(peer "seqkit locate -i --bed" "seqkit locate -i --bed -p $PATTERN $IN > $O/r")
+        row "find $PATTERN -j $J" "$L" "$IN" "$CLI find $PATTERN -j $J $IN > $O/h" "${rc[@]}"
+        mapfile -t rc < <(peer "seqkit seq -u" "seqkit seq -u $IN > $O/r")
+        row "upper -j $J" "$L" "$IN" "$CLI upper -j $J $IN > $O/h" "${rc[@]}"
     done
 done
 rm -f "$O/h" "$O/r"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +93,11 @@ Result runCli(const std::vector<std::string>& args, const std::string& stdinPath
         ("helixor_cli_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::create_directories(dir);
     std::string command = quote(cliPath);
-    for (const std::string& a : args)
-        command += " " + quote(a);
+    for (const std::string& a : args) {
+        // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on " " + a temporary.
+        command += ' ';
+        command += quote(a);
+    }
     const std::string out = quote((dir / "out").string());
     const std::string err = quote((dir / "err").string());
     const std::string status = quote((dir / "status").string());
@@ -719,10 +723,12 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
         const std::u16string dna = helixor::CleanDNA(bodyOf(r));
         cleaned += headerLine(r) + wrap(dna, 0);
         reversed += headerLine(r) + wrap(revcomp(bodyOf(r)), 60);
-        for (int f = 1; f <= 3; ++f)
-            translated += ">" + idOf(r, 0) + "_frame=" + std::to_string(f) +
+        for (int f = 1; f <= 3; ++f) {
+            translated += '>';
+            translated += idOf(r, 0) + "_frame=" + std::to_string(f) +
                           r.header.substr(std::min(r.header.find(' '), r.header.size())) + "\n" +
                           wrap(helixor::TranslateFrame(dna, f, false), 60);
+        }
         primer += headerLine(r) +
                   lf(toUtf8(helixor::primerReport(helixor::primerStats(bodyOf(r)), u'.'))) + "\n";
     }
@@ -759,6 +765,178 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
         EXPECT_TRUE(whole.out == expected) << args[0] << " (pipe in and out)";
     }
     fs::remove(input);
+}
+
+// --- sequence files: FASTQ, frames and tables, output files ---
+
+// Runs a shell command line in a folder of its own; `$CLI` is the tool.
+Result runShell(const fs::path& dir, const std::string& line)
+{
+    const std::string shell = "cd " + quote(dir.string()) + " && CLI=" + quote(cliPath) +
+                              " && { " + line + "; } > stdout 2> stderr; echo $? > status";
+    Result r;
+    if (std::system(("sh -c " + quote(shell)).c_str()) == -1)
+        return r;
+    r.out = readFile(dir / "stdout");
+    r.err = readFile(dir / "stderr");
+    r.status = std::atoi(readFile(dir / "status").c_str());
+    fs::remove(dir / "stdout");
+    fs::remove(dir / "stderr");
+    fs::remove(dir / "status");
+    return r;
+}
+
+class Folder {
+public:
+    Folder() : path_(tempFile("dir")) { fs::create_directories(path_); }
+    ~Folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+TEST(Fastq, LengthKeepingCommandsWriteFastqWithTheQualityFollowing)
+{
+    Folder dir;
+    writeFile(dir / "r.fq", "@r1 first read\nACGTN\n+\nABCDE\n@r2\r\naaTG\r\n+r2\r\n!#%&\r\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"complement"}, "@r1 first read\nTGCAN\n+\nABCDE\n@r2\nttAC\n+\n!#%&\n"},
+        {{"reverse"}, "@r1 first read\nNTGCA\n+\nEDCBA\n@r2\nGTaa\n+\n&%#!\n"},
+        {{"revcomp"}, "@r1 first read\nNACGT\n+\nEDCBA\n@r2\nCAtt\n+\n&%#!\n"},
+        {{"upper", "-w", "2"}, "@r1 first read\nACGTN\n+\nABCDE\n@r2\nAATG\n+\n!#%&\n"},
+        // The clean-ups drop the quality of the positions they drop.
+        {{"clean-protein"}, "@r1 first read\nACGTN\n+\nABCDE\n@r2\naaTG\n+\n!#%&\n"},
+        // The other commands read the sequence and write what they write for FASTA.
+        {{"translate"}, ">r1_frame=1 first read\nT\n>r2_frame=1\nN\n"},
+        {{"find", "tg"}, "r2\t2\t4\ttg\t0\t+\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back((dir / "r.fq").string());
+        const Result run = runCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(c.args);
+    }
+    writeFile(dir / "mixed.fq", "@m\nAC-GxT\n+\n123456\n");
+    EXPECT_EQ(runCli({"clean-dna", (dir / "mixed.fq").string()}).out, "@m\nACGT\n+\n1246\n");
+    EXPECT_EQ(runCli({"revcomp", (dir / "mixed.fq").string()}).out, "@m\nACGT\n+\n6421\n");
+    // A record whose quality does not fit is a bad input.
+    writeFile(dir / "bad.fq", "@m\nACGT\n+\n12\n");
+    const Result bad = runCli({"upper", (dir / "bad.fq").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("quality line of another length"), std::string::npos) << bad.err;
+}
+
+TEST(Translate, NegativeFramesTablesStopsAndAmbiguousCodons)
+{
+    Folder dir;
+    writeFile(dir / "s.fa", ">s1 d\nAAGAATTCGG\n>amb\nGCNTARtgaMGR\n");
+    const std::string file = (dir / "s.fa").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // The reverse complement is CCGAATTCTT; frame -1 starts at the last base.
+        {{"--frame", "-1"}, ">s1_frame=-1 d\nPNS\n>amb_frame=-1\n?S??\n"},
+        {{"--frame", "-2"}, ">s1_frame=-2 d\nRIL\n>amb_frame=-2\n???\n"},
+        {{"--frame", "-3"}, ">s1_frame=-3 d\nEF\n>amb_frame=-3\n???\n"},
+        {{"--frame", "6", "-w", "2"},
+         ">s1_frame=1 d\nKN\nS\n>s1_frame=2 d\nRI\nR\n>s1_frame=3 d\nEF\n"
+         ">s1_frame=-1 d\nPN\nS\n>s1_frame=-2 d\nRI\nL\n>s1_frame=-3 d\nEF\n"
+         ">amb_frame=1\n??\n-?\n>amb_frame=2\n??\n?\n>amb_frame=3\n??\n?\n"
+         ">amb_frame=-1\n?S\n??\n>amb_frame=-2\n??\n?\n>amb_frame=-3\n??\n?\n"},
+        // Table 2 (vertebrate mitochondria): AGA is a stop, TGA is W.
+        {{"--frame", "2", "--table", "2"}, ">s1_frame=2 d\n-IR\n>amb_frame=2\n???\n"},
+        {{"--table", "2", "--stop-symbol", "*"}, ">s1_frame=1 d\nKNS\n>amb_frame=1\n??W?\n"},
+        // GCN is A whatever N is, TAR a stop either way, MGR R in all four readings.
+        {{"--resolve-ambiguous", "--stop-symbol", "*"}, ">s1_frame=1 d\nKNS\n>amb_frame=1\nA**R\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"translate"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const Result run = runCli(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(Output, AppendKeepsEarlierContentAndTheSameFileIsRefused)
+{
+    Folder dir;
+    writeFile(dir / "good.fa", ">g\nACGT\n");
+    writeFile(dir / "out.txt", "earlier\n");
+    // A bad input takes back only what the run wrote for it: the earlier content stays.
+    Result run = runShell(dir.path(), "$CLI complement good.fa " + quote(data("bad_utf8.fa")) +
+                                          " >> out.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(dir / "out.txt"), "earlier\n>g\nTGCA\n");
+
+    // Reading its own output would never end: refused before anything is read.
+    for (const std::string line :
+         {"$CLI complement good.fa >> good.fa", "$CLI complement - < good.fa >> good.fa",
+          "$CLI complement -o good.fa good.fa"}) {
+        run = runShell(dir.path(), line);
+        EXPECT_EQ(run.status, 1) << line;
+        EXPECT_NE(run.err.find(": is also the output"), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(dir / "good.fa"), ">g\nACGT\n") << line;
+    }
+}
+
+TEST(Output, NamedFileIsReplacedOnlyWhenTheRunSucceeds)
+{
+    Folder dir;
+    std::string big = ">big\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "ACGTACGTAC\n";
+    writeFile(dir / "big.fa", big);
+    writeFile(dir / "out.fa", "old\n");
+    const auto names = [&dir] {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    // A file size limit fails the write part way, as a full disk would.
+    Result run = runShell(dir.path(), "ulimit -f 8; $CLI upper -o out.fa big.fa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir / "out.fa"), "old\n");
+    run = runShell(dir.path(), "ulimit -f 8; $CLI upper -o new.fa big.fa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"big.fa", "out.fa"}));
+    // A bad input leaves the named file as it was too.
+    run = runShell(dir.path(), "$CLI upper -o out.fa big.fa " + quote(data("bad_utf8.fa")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(dir / "out.fa"), "old\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"big.fa", "out.fa"}));
+
+    // Success: put in place; .gz compresses, and the tool reads it back.
+    run = runShell(dir.path(), "$CLI upper -o out.fa big.fa && $CLI upper -o out.fa.gz big.fa");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "out.fa"), big);
+    EXPECT_EQ(readFile(dir / "out.fa.gz").substr(0, 2), "\x1F\x8B");
+    EXPECT_TRUE(runCli({"upper", (dir / "out.fa.gz").string()}).out == big);
+}
+
+TEST(Input, OtherCompressionsAreRefusedByNameAndWidthsAreDecimal)
+{
+    Folder dir;
+    writeFile(dir / "a.fa.bz2", "BZh91AY&SY\x01\x02");
+    const Result run = runCli({"upper", (dir / "a.fa.bz2").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "helixor-cli: " + (dir / "a.fa.bz2").string() +
+                           " is compressed with bzip2; decompress it first (bunzip2 " +
+                           (dir / "a.fa.bz2").string() + ")\n");
+    writeFile(dir / "w.fa", ">w\nACGTACGTACGT\n");
+    EXPECT_EQ(runCli({"upper", "-w", "010", (dir / "w.fa").string()}).out, ">w\nACGTACGTAC\nGT\n");
 }
 
 } // namespace

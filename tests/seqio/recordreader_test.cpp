@@ -68,7 +68,7 @@ TEST(RecordReader, StretchesJoinToTheWholeRecord)
             ASSERT_EQ(records.size(), 2u);
             EXPECT_EQ(records[0].id, "long");
             EXPECT_TRUE(records[0].sequence == joined) << "stretch " << stretch;
-            EXPECT_EQ(records[0].lineLength, line.size());
+            EXPECT_EQ(records[0].lineLength, line.size() - 1); // characters: é is one
             EXPECT_EQ(records[1].sequence, "AC");
             EXPECT_EQ(records[1].lineLength, 0u);
         }
