@@ -25,7 +25,7 @@ bool accepts(char p, char t, bool degenerate)
         return true;
     if (!degenerate)
         return false;
-    const std::string_view codes[] = {"tu", "ut", "rag", "yctu", "scg", "watu", "kgtu",
+    const std::string_view codes[] = {"tu",  "ut",    "rag",   "yctu",  "scg",  "watu",  "kgtu",
                                       "mac", "bcgtu", "dagtu", "hactu", "vacg", "nacgtu"};
     for (std::string_view code : codes)
         if (code[0] == p)
@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!pattern.empty())
         for (std::size_t s = 0; s + pattern.size() <= text.size(); ++s) {
             std::size_t k = 0;
-            while (k < pattern.size() &&
-                   accepted[k][static_cast<unsigned char>(text[s + k])])
+            while (k < pattern.size() && accepted[k][static_cast<unsigned char>(text[s + k])])
                 ++k;
             if (k == pattern.size())
                 expected.push_back(s);

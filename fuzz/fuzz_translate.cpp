@@ -60,22 +60,39 @@ bool tableChecked = false;
 std::string_view expansion(char16_t u)
 {
     switch (asciiUpper(u)) {
-    case 'T': case 'U': return "T";
-    case 'C': return "C";
-    case 'A': return "A";
-    case 'G': return "G";
-    case 'R': return "AG";
-    case 'Y': return "CT";
-    case 'S': return "CG";
-    case 'W': return "AT";
-    case 'K': return "GT";
-    case 'M': return "AC";
-    case 'B': return "CGT";
-    case 'D': return "AGT";
-    case 'H': return "ACT";
-    case 'V': return "ACG";
-    case 'N': return "ACGT";
-    default: return "";
+    case 'T':
+    case 'U':
+        return "T";
+    case 'C':
+        return "C";
+    case 'A':
+        return "A";
+    case 'G':
+        return "G";
+    case 'R':
+        return "AG";
+    case 'Y':
+        return "CT";
+    case 'S':
+        return "CG";
+    case 'W':
+        return "AT";
+    case 'K':
+        return "GT";
+    case 'M':
+        return "AC";
+    case 'B':
+        return "CGT";
+    case 'D':
+        return "AGT";
+    case 'H':
+        return "ACT";
+    case 'V':
+        return "ACG";
+    case 'N':
+        return "ACGT";
+    default:
+        return "";
     }
 }
 
@@ -87,8 +104,8 @@ char referenceCodon(const CodonTable& table, const char16_t* codon, char stop, b
     for (char a : expansion(codon[0]))
         for (char b : expansion(codon[1]))
             for (char c : expansion(codon[2])) {
-                const char aa = table.aminoAcids[16 * order.find(a) + 4 * order.find(b) +
-                                                 order.find(c)];
+                const char aa =
+                    table.aminoAcids[16 * order.find(a) + 4 * order.find(b) + order.find(c)];
                 if (readings++ > 0 && aa != shared)
                     return '?';
                 shared = aa;

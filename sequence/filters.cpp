@@ -54,8 +54,8 @@ constexpr LaneRecipe proteinRecipe = recipeOf(proteinSet);
 
 // The lane test of a recipe on a vector, or on a scalar of the lane type (the form the checks
 // below evaluate). L is the lane type: the sums wrap as the vector lanes do.
-template <const LaneRecipe& R, typename L, typename V> [[gnu::always_inline]] constexpr V
-membersOf(V u)
+template <const LaneRecipe& R, typename L, typename V>
+[[gnu::always_inline]] constexpr V membersOf(V u)
 {
     const V l = u | static_cast<L>(0x20);
     auto keep = static_cast<V>(l - static_cast<L>('a')) < static_cast<L>(26);

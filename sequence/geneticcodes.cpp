@@ -102,6 +102,7 @@ constexpr std::array<unsigned char, 256> letterCode = [] {
 }();
 
 // The bases each code stands for, one bit per base in the order T C A G.
+// clang-format off
 constexpr std::array<unsigned, 16> basesOf = {
     0b0001, 0b0010, 0b0100, 0b1000, // T C A G
     0b1100, // R: A G
@@ -117,12 +118,14 @@ constexpr std::array<unsigned, 16> basesOf = {
     0b1111, // N
     0,      // not a base
 };
+// clang-format on
 
 constexpr std::size_t lookupSize = 16 * 16 * 16;
 
 // The letter codes already in place for each base of a codon, so that a codon's index is two
 // ORs of three loads.
-template <unsigned Shift> constexpr std::array<std::uint16_t, 256> shiftedCodes = [] {
+template <unsigned Shift>
+constexpr std::array<std::uint16_t, 256> shiftedCodes = [] {
     std::array<std::uint16_t, 256> t{};
     for (std::size_t u = 0; u < 256; ++u)
         t[u] = static_cast<std::uint16_t>(letterCode[u] << Shift);
@@ -142,14 +145,15 @@ void build(const CodonTable& table, Lookups& out)
         for (unsigned b = 0; b < 16; ++b)
             for (unsigned c = 0; c < 16; ++c) {
                 const std::size_t at = a << 8 | b << 4 | c;
-                out.plain[at] = a < 4 && b < 4 && c < 4 ? table.aminoAcids[16 * a + 4 * b + c]
-                                                        : '?';
+                out.plain[at] =
+                    a < 4 && b < 4 && c < 4 ? table.aminoAcids[16 * a + 4 * b + c] : '?';
                 char shared = 0;
                 bool agree = basesOf[a] != 0 && basesOf[b] != 0 && basesOf[c] != 0;
                 for (unsigned x = 0; x < 4 && agree; ++x)
                     for (unsigned y = 0; y < 4 && agree; ++y)
                         for (unsigned z = 0; z < 4 && agree; ++z) {
-                            if (((basesOf[a] >> x) & (basesOf[b] >> y) & (basesOf[c] >> z) & 1) == 0)
+                            if (((basesOf[a] >> x) & (basesOf[b] >> y) & (basesOf[c] >> z) & 1) ==
+                                0)
                                 continue;
                             const char aa = table.aminoAcids[16 * x + 4 * y + z];
                             agree = shared == 0 || shared == aa;

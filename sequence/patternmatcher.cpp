@@ -26,23 +26,39 @@ constexpr unsigned char foldUnit(unsigned char c)
 constexpr std::string_view basesOfCode(unsigned char lower)
 {
     switch (lower) {
-    case 'a': return "a";
-    case 'c': return "c";
-    case 'g': return "g";
+    case 'a':
+        return "a";
+    case 'c':
+        return "c";
+    case 'g':
+        return "g";
     case 't':
-    case 'u': return "tu";
-    case 'r': return "ag";
-    case 'y': return "ctu";
-    case 's': return "cg";
-    case 'w': return "atu";
-    case 'k': return "gtu";
-    case 'm': return "ac";
-    case 'b': return "cgtu";
-    case 'd': return "agtu";
-    case 'h': return "actu";
-    case 'v': return "acg";
-    case 'n': return "acgtu";
-    default: return "";
+    case 'u':
+        return "tu";
+    case 'r':
+        return "ag";
+    case 'y':
+        return "ctu";
+    case 's':
+        return "cg";
+    case 'w':
+        return "atu";
+    case 'k':
+        return "gtu";
+    case 'm':
+        return "ac";
+    case 'b':
+        return "cgtu";
+    case 'd':
+        return "agtu";
+    case 'h':
+        return "actu";
+    case 'v':
+        return "acg";
+    case 'n':
+        return "acgtu";
+    default:
+        return "";
     }
 }
 
@@ -57,8 +73,7 @@ void addBothCases(CharClass& set, unsigned char c)
 
 } // namespace
 
-PatternMatcher::PatternMatcher(std::string_view pattern, bool degenerate)
-    : degenerate_(degenerate)
+PatternMatcher::PatternMatcher(std::string_view pattern, bool degenerate) : degenerate_(degenerate)
 {
     const std::size_t m = pattern.size();
     sets_.resize(m);
@@ -177,8 +192,8 @@ template <typename Probe> struct AnyProbes {
 
 template <typename Test>
 HELIXOR_VECTORIZED std::size_t filteredScan(const char* t, std::size_t begin, std::size_t end,
-                                            const Test test, const CharClass* sets,
-                                            std::size_t m, std::vector<std::size_t>& hits)
+                                            const Test test, const CharClass* sets, std::size_t m,
+                                            std::vector<std::size_t>& hits)
 {
     std::size_t work = 0;
     const auto matchesAt = [&](std::size_t s) {
@@ -213,8 +228,8 @@ HELIXOR_VECTORIZED std::size_t filteredScan(const char* t, std::size_t begin, st
 void PatternMatcher::matchesIn(std::string_view text, std::size_t begin, std::size_t end,
                                std::vector<std::size_t>& hits) const
 {
-    const bool single = std::all_of(probes_.begin(), probes_.end(),
-                                    [](const Probe& p) { return p.count == 1; });
+    const bool single =
+        std::all_of(probes_.begin(), probes_.end(), [](const Probe& p) { return p.count == 1; });
     std::size_t stopped = 0;
     if (single) {
         SingleProbes test{};
@@ -245,9 +260,8 @@ std::size_t PatternMatcher::linearFrom(std::string_view text, std::size_t begin,
         const auto same = [](char a, char b) { return a == b; };
         std::size_t k = 0;
         for (std::size_t i = begin; i < stop; ++i) {
-            k = prefix_[0].step(folded_, k, static_cast<char>(foldUnit(
-                                                  static_cast<unsigned char>(text[i]))),
-                                same);
+            k = prefix_[0].step(
+                folded_, k, static_cast<char>(foldUnit(static_cast<unsigned char>(text[i]))), same);
             if (k == m)
                 hits.push_back(i + 1 - m);
         }

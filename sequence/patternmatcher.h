@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +49,10 @@ public:
 
 private:
     struct Probe {
-        std::size_t at;                    // position in the pattern
+        std::size_t at;                       // position in the pattern
         std::array<unsigned char, 8> members; // units that match there, after folding
         std::size_t count;
-        unsigned char fold;                // 0x20 where members are letters, else 0
+        unsigned char fold; // 0x20 where members are letters, else 0
     };
 
     std::size_t linearFrom(std::string_view text, std::size_t begin, std::size_t end,
@@ -61,7 +61,7 @@ private:
     std::vector<CharClass> sets_; // the units each position accepts
     std::string folded_;          // the pattern in lower case, for the plain linear search
     bool degenerate_;
-    std::vector<Probe> probes_;   // the positions the vector filter tests
+    std::vector<Probe> probes_; // the positions the vector filter tests
     // The linear searches: a prefix table of the folded pattern (plain patterns), or the
     // shift-and masks of each class of units (degenerate ones), `words_` words per class.
     std::vector<detail::PrefixTable> prefix_;

@@ -12,8 +12,8 @@ namespace helixor::detail {
 // equality, or equality after case folding).
 class PrefixTable {
 public:
-    template <typename Units, typename Same> PrefixTable(const Units& pattern, Same same)
-        : border_(pattern.size(), 0)
+    template <typename Units, typename Same>
+    PrefixTable(const Units& pattern, Same same) : border_(pattern.size(), 0)
     {
         for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
             while (k > 0 && !same(pattern[i], pattern[k]))

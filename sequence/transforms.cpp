@@ -70,7 +70,8 @@ template <typename L, typename V> [[gnu::always_inline]] inline V complementOf(V
 
 template <typename Unit> [[gnu::always_inline]] inline Unit complementUnit(Unit u)
 {
-    return static_cast<Unit>(complementOf<unsigned>(static_cast<unsigned>(static_cast<Lane<Unit>>(u))));
+    return static_cast<Unit>(
+        complementOf<unsigned>(static_cast<unsigned>(static_cast<Lane<Unit>>(u))));
 }
 
 template <typename Unit>

@@ -105,7 +105,8 @@ TEST(Bytes, KeptPredicatesAgreeWithTheFilters)
 {
     for (unsigned u = 0; u < 0x10000; ++u) {
         const std::u16string one(1, static_cast<char16_t>(u));
-        EXPECT_EQ(helixor::keptByCleanDNA(static_cast<char16_t>(u)), !helixor::CleanDNA(one).empty())
+        EXPECT_EQ(helixor::keptByCleanDNA(static_cast<char16_t>(u)),
+                  !helixor::CleanDNA(one).empty())
             << u;
         EXPECT_EQ(helixor::keptByCleanProtein(static_cast<char16_t>(u)),
                   !helixor::CleanProtein(one).empty())

@@ -1,5 +1,5 @@
-#include "sequence/geneticcodes.h"
 #include "sequence/geneticcode.h"
+#include "sequence/geneticcodes.h"
 
 #include <gtest/gtest.h>
 

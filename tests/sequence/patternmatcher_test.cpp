@@ -13,8 +13,9 @@ using helixor::PatternMatcher;
 std::vector<std::size_t> hitsOf(std::string_view pattern, bool degenerate, std::string_view text)
 {
     std::vector<std::size_t> hits;
-    PatternMatcher(pattern, degenerate).forEachMatch(text,
-                                                     [&](std::size_t s) { hits.push_back(s); });
+    PatternMatcher(pattern, degenerate).forEachMatch(text, [&](std::size_t s) {
+        hits.push_back(s);
+    });
     return hits;
 }
 
@@ -32,7 +33,7 @@ bool accepts(char p, char t, bool degenerate)
         return true;
     if (!degenerate)
         return false;
-    const std::string_view codes[] = {"tu", "ut", "rag", "yctu", "scg", "watu", "kgtu",
+    const std::string_view codes[] = {"tu",  "ut",    "rag",   "yctu",  "scg",  "watu",  "kgtu",
                                       "mac", "bcgtu", "dagtu", "hactu", "vacg", "nacgtu"};
     for (std::string_view code : codes)
         if (code[0] == p)
@@ -40,8 +41,7 @@ bool accepts(char p, char t, bool degenerate)
     return false;
 }
 
-std::vector<std::size_t> naiveHits(std::string_view pattern, bool degenerate,
-                                   std::string_view text)
+std::vector<std::size_t> naiveHits(std::string_view pattern, bool degenerate, std::string_view text)
 {
     std::vector<std::size_t> hits;
     if (pattern.empty())
@@ -106,8 +106,8 @@ TEST(PatternMatcher, EqualsTheNaiveSearch)
                     pattern.push_back(patternLetters[rng() % patternLetters.size()]);
             }
             for (bool degenerate : {false, true}) {
-                const std::string_view t = round < 4 ? std::string_view(text).substr(0, 3000)
-                                                     : std::string_view(text);
+                const std::string_view t =
+                    round < 4 ? std::string_view(text).substr(0, 3000) : std::string_view(text);
                 EXPECT_EQ(hitsOf(pattern, degenerate, t), naiveHits(pattern, degenerate, t))
                     << pattern << (degenerate ? " degenerate" : "");
             }
