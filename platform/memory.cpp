@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 // The one platform switch of the memory module. Note for whoever adds a branch: test only
 // macros the compiler itself defines here (__linux__, _WIN32, __APPLE__); a C library's own
@@ -38,7 +39,19 @@ bool keepLargeBlocksForReuse()
     // freed so far and keep some large blocks and not others.
     const bool mapped = ::mallopt(M_MMAP_THRESHOLD, 512 << 20) == 1;
     const bool trimmed = ::mallopt(M_TRIM_THRESHOLD, 1024 << 20) == 1;
-    return mapped && trimmed;
+    if (!mapped || !trimmed)
+        return false;
+    // The heap's first stretch of growth, asked for in huge pages before anything is written
+    // there: the block is taken and freed at once, so the heap keeps it as its free top (below
+    // the trim threshold) and carves the text-sized buffers of the first commands out of it.
+    // Those then cost a fault per 2 MiB instead of per 4 KiB on first touch. Only address space
+    // is taken; a page is made when it is first written.
+    constexpr std::size_t headroom = std::size_t{256} << 20;
+    if (void* block = std::malloc(headroom)) {
+        preferHugePages(block, headroom);
+        std::free(block);
+    }
+    return true;
 #else
     return false; // a C library without these settings (musl)
 #endif

@@ -186,6 +186,10 @@ int main(int argc, char** argv)
         {"  BuildTranslationText Translation All"},
         {"  aminoAcidViewText All"},
         {"  editor setText + paint, Translation All"},
+        {"  open: create the window"},
+        {"  open: hand over the editor's body"},
+        {"  open: show (clean, lay out, set the memo)"},
+        {"  open: paint"},
         {"open window, painted Single Strand", 300},
         {"switch to Translation, All, painted", 300},
         {"switch to AA sequence only, painted", 300},
@@ -220,7 +224,7 @@ int main(int argc, char** argv)
             if (copy[bases / 2] != u'C')
                 std::abort();
         }
-        {
+        if (!firstRun) {
             constexpr std::size_t size = 100u << 20;
             Stopwatch w;
             auto fresh = std::make_unique<char[]>(size); // value-initialised: every page touched
@@ -228,7 +232,7 @@ int main(int argc, char** argv)
             if (fresh[size / 2] != 0)
                 std::abort();
         }
-        {
+        if (!firstRun) {
             Stopwatch w;
             const std::u16string editorText = mainEditor->text();
             row("read main editor text").runs.push_back(w.elapsed());
@@ -263,14 +267,22 @@ int main(int argc, char** argv)
         // The window as the user meets it, opened the way the main window opens it. Painting is
         // forced with repaint(), which draws the whole window before it returns.
         Stopwatch w;
+        Stopwatch part;
         auto form = std::make_unique<TranslateForm>(&mainWindow);
+        row("  open: create the window").add(firstRun, part.elapsed());
+        part = Stopwatch();
         {
             std::u16string header;
             form->OrigDNA = helixor::SplitHeader(mainEditor->text(), header);
         }
+        row("  open: hand over the editor's body").add(firstRun, part.elapsed());
+        part = Stopwatch();
         form->show();
+        row("  open: show (clean, lay out, set the memo)").add(firstRun, part.elapsed());
+        part = Stopwatch();
         form->repaint();
         QCoreApplication::processEvents();
+        row("  open: paint").add(firstRun, part.elapsed());
         row("open window, painted Single Strand").add(firstRun, w.elapsed());
 
         auto switchTo = [&](int display, const char* name) {

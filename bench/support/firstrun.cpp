@@ -76,7 +76,7 @@ double firstRunInFreshProcess(const char* program, const std::string& name)
         return -1;
     const std::string command = std::string(childVariable) + "=1 '" + program +
                                 "' '--benchmark_filter=" + regexEscaped(name) +
-                                "' --benchmark_min_time=0.000000001 --benchmark_repetitions=1";
+                                "' --benchmark_min_time=0.000000001 --benchmark_repetitions=1 2>/dev/null";
     FILE* child = ::popen(command.c_str(), "r");
     if (child == nullptr)
         return -1;
