@@ -12,8 +12,7 @@ constexpr std::ptrdiff_t blocksPerRun = 64;
 
 } // namespace
 
-LaidOutText::LaidOutText(std::shared_ptr<const std::u16string> dna, DisplayView display,
-                         int frame)
+LaidOutText::LaidOutText(std::shared_ptr<const std::u16string> dna, DisplayView display, int frame)
     : dna_(dna ? std::move(dna) : std::make_shared<const std::u16string>()), display_(display),
       frame_(frame), geometry_(viewGeometry(dna_->size(), display, frame))
 {
@@ -40,10 +39,9 @@ const std::u16string& LaidOutText::run(std::ptrdiff_t first) const
 {
     if (first != runFirst_) {
         run_.clear();
-        appendTranslationBlocks(*dna_, display_, frame_, static_cast<std::size_t>(first),
-                                static_cast<std::size_t>(std::min(first + blocksPerRun,
-                                                                  regularBlocks_)),
-                                run_);
+        appendTranslationBlocks(
+            *dna_, display_, frame_, static_cast<std::size_t>(first),
+            static_cast<std::size_t>(std::min(first + blocksPerRun, regularBlocks_)), run_);
         runFirst_ = first;
     }
     return run_;

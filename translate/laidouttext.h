@@ -40,9 +40,9 @@ private:
     std::ptrdiff_t linesPerBlock_ = 1;
     std::ptrdiff_t regularBlocks_ = 0; // blocks before the tail, each blockStride long
     std::ptrdiff_t tailOffset_ = 0;
-    std::u16string tail_;                    // the last one or two blocks
-    std::vector<std::ptrdiff_t> tailLines_;  // line starts within the tail
-    mutable std::ptrdiff_t runFirst_ = -1;   // first block of the kept run
+    std::u16string tail_;                   // the last one or two blocks
+    std::vector<std::ptrdiff_t> tailLines_; // line starts within the tail
+    mutable std::ptrdiff_t runFirst_ = -1;  // first block of the kept run
     mutable std::u16string run_;
 };
 

@@ -62,7 +62,7 @@ private:
 struct Row {
     Row(std::string rowName, double targetMs = 0) : name(std::move(rowName)), target(targetMs) {}
     std::string name;
-    double target; // ms; 0: no target
+    double target;            // ms; 0: no target
     std::vector<Sample> runs; // warm
     bool hasFirst = false;    // the window's steps, first run in the process
     Sample first;

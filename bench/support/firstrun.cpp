@@ -74,9 +74,10 @@ double firstRunInFreshProcess(const char* program, const std::string& name)
     // The name goes to the shell inside single quotes; benchmark names hold none.
     if (name.find('\'') != std::string::npos)
         return -1;
-    const std::string command = std::string(childVariable) + "=1 '" + program +
-                                "' '--benchmark_filter=" + regexEscaped(name) +
-                                "' --benchmark_min_time=0.000000001 --benchmark_repetitions=1 2>/dev/null";
+    const std::string command =
+        std::string(childVariable) + "=1 '" + program +
+        "' '--benchmark_filter=" + regexEscaped(name) +
+        "' --benchmark_min_time=0.000000001 --benchmark_repetitions=1 2>/dev/null";
     FILE* child = ::popen(command.c_str(), "r");
     if (child == nullptr)
         return -1;

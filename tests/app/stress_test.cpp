@@ -325,7 +325,8 @@ class StressTest : public QObject {
         QString message;
         {
             Timing t(QStringLiteral("Primer Check"));
-            message = messageOf([&] { QTest::mouseClick(form->btPrimerCheck, Qt::LeftButton); }).text;
+            message =
+                messageOf([&] { QTest::mouseClick(form->btPrimerCheck, Qt::LeftButton); }).text;
         }
         if (split.body.empty() || stats.length == 0)
             QVERIFY(message.isNull());

@@ -106,12 +106,12 @@ TEST(LaidOutText, ReadsOfScatteredRangesGiveTheSameUnits)
         const auto size = static_cast<std::ptrdiff_t>(want.size());
         for (int i = 0; i < 300; ++i) {
             const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(random() % (want.size() + 1));
-            const std::ptrdiff_t count =
-                std::min<std::ptrdiff_t>(size - start, static_cast<std::ptrdiff_t>(random() % 9000));
+            const std::ptrdiff_t count = std::min<std::ptrdiff_t>(
+                size - start, static_cast<std::ptrdiff_t>(random() % 9000));
             std::u16string got(static_cast<std::size_t>(count), u'?');
             source.read(start, count, got.data());
-            ASSERT_EQ(got, want.substr(static_cast<std::size_t>(start),
-                                       static_cast<std::size_t>(count)))
+            ASSERT_EQ(got,
+                      want.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)))
                 << "at " << start << ", " << count << " units";
         }
     }
@@ -122,9 +122,9 @@ TEST(LaidOutText, EmptyTextForNoSequenceAndForTheAminoAcidView)
     const LaidOutText none(std::make_shared<const std::u16string>(), DisplayView::Translation, 0);
     const LaidOutText aminoAcids(randomDna(100, 1), DisplayView::AminoAcidsOnly, 0);
     const LaidOutText null(nullptr, DisplayView::SingleStrand, 0);
-    for (const TextSource* s : {static_cast<const TextSource*>(&none),
-                                static_cast<const TextSource*>(&aminoAcids),
-                                static_cast<const TextSource*>(&null)}) {
+    for (const TextSource* s :
+         {static_cast<const TextSource*>(&none), static_cast<const TextSource*>(&aminoAcids),
+          static_cast<const TextSource*>(&null)}) {
         EXPECT_EQ(s->length(), 0);
         EXPECT_EQ(s->lineCount(), 1);
         EXPECT_EQ(s->lineStart(0), 0);

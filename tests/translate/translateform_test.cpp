@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
