@@ -1,6 +1,8 @@
 // Throughput of the whole-text sequence functions on 10 million code units of sequence text in
 // 60-column lines, each reported beside a memcpy of the same bytes measured in the same run:
 // the "vs_memcpy" counter is the function's units per second over memcpy's.
+
+#include "bench/support/firstrun.h"
 #include "sequence/casemap.h"
 #include "sequence/filters.h"
 #include "sequence/geneticcode.h"
@@ -153,4 +155,13 @@ BENCHMARK(ReplaceTWithU)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateAligned)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrimerStats)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    helixor::bench::defaultRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int status = helixor::bench::runWithFirstRun(argv[0]);
+    benchmark::Shutdown();
+    return status;
+}
