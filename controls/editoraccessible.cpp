@@ -42,8 +42,8 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.multiLine = true;
-        s.editable = !editor()->isReadOnly();
-        s.readOnly = editor()->isReadOnly();
+        s.editable = !(editor()->isReadOnly() || editor()->hasTextSource());
+        s.readOnly = (editor()->isReadOnly() || editor()->hasTextSource());
         s.selectableText = true;
         return s;
     }

@@ -5,8 +5,8 @@
 #include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
-#include "platform/hugebuffer.h"
 #include "sequence/filters.h"
+#include "translate/laidouttext.h"
 #include "translate/layout.h"
 #include "translate/viewsearch.h"
 
@@ -22,7 +22,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
-#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -221,40 +221,6 @@ void TranslateForm::resizeEvent(QResizeEvent* event)
                              height() - kMemoTop - kMemoBottomMargin);
 }
 
-namespace {
-
-// The laid-out views of a genome run to hundreds of megabytes. They are written piece by piece
-// into huge-page memory, where the first touch costs a fault per 2 MiB rather than per 4 KiB,
-// and handed to the memo from there: on a machine with slow page faults that is most of the
-// time a switch of view takes.
-void setLaidOutText(SequenceEditor* memo, std::u16string_view dna, helixor::DisplayView view,
-                    int frame)
-{
-    const helixor::ViewGeometry g = helixor::viewGeometry(dna.size(), view, frame);
-    const std::size_t n = dna.size();
-    const auto rows = static_cast<std::size_t>(g.rowsPerBlock);
-    const auto label = static_cast<std::size_t>(g.labelWidth);
-    // Every row as long as the sequence, with labels, blanks and line breaks: never exceeded.
-    const std::size_t bound = n == 0 ? 0 : rows * (n + n / 10 + (n / 60 + 1) * (label + 6) + 7) + 1;
-    HugeArray<char16_t> buffer(bound);
-    std::size_t used = 0;
-    bool fits = true;
-    helixor::layOutTranslationText(dna, view, frame, 256, [&](std::u16string_view piece) {
-        if (!fits || used + piece.size() > bound) {
-            fits = false;
-            return;
-        }
-        std::memcpy(buffer.data() + used, piece.data(), piece.size() * sizeof(char16_t));
-        used += piece.size();
-    });
-    if (fits)
-        memo->setText(std::u16string_view(buffer.data(), used));
-    else
-        memo->setText(helixor::BuildTranslationText(dna, view, frame));
-}
-
-} // namespace
-
 void TranslateForm::FormShow()
 {
     const int d = displayIndex();
@@ -277,7 +243,12 @@ void TranslateForm::FormShow()
         mlTranslate->setText(helixor::aminoAcidViewText(DNA, f));
     } else {
         mlTranslate->setSelStart(0);
-        setLaidOutText(mlTranslate, DNA, static_cast<helixor::DisplayView>(d), f);
+        // The laid-out views of a genome run to hundreds of megabytes: the memo reads them
+        // from the sequence as it shows them.
+        if (!laidOutDNA_ || *laidOutDNA_ != DNA)
+            laidOutDNA_ = std::make_shared<const std::u16string>(DNA);
+        mlTranslate->setTextSource(std::make_shared<const helixor::LaidOutText>(
+            laidOutDNA_, static_cast<helixor::DisplayView>(d), f));
     }
 }
 
