@@ -27,19 +27,7 @@ void EditorViewport::relayout()
 
 void EditorViewport::recountRows()
 {
-    const std::int64_t lines = store_.lineCount();
-    if (!store_.hasSource() || lines <= sampledLines) {
-        estimatedRows_ = estimateLines(0, lines - 1);
-        return;
-    }
-    // A computed text is not read whole for a scroll range: lines spread evenly over it stand
-    // for the rest (the range is an estimate anyway, and the ends are reached exactly).
-    std::int64_t rows = 0;
-    for (std::int64_t k = 0; k < sampledLines; ++k)
-        rows += layout_.estimatedRows(k * (lines - 1) / (sampledLines - 1));
-    estimatedRows_ = static_cast<std::int64_t>(std::llround(static_cast<double>(rows) /
-                                                            static_cast<double>(sampledLines) *
-                                                            static_cast<double>(lines)));
+    estimatedRows_ = estimateLines(0, store_.lineCount() - 1);
 }
 
 std::int64_t EditorViewport::estimateLines(std::int64_t from, std::int64_t to) const

@@ -53,8 +53,6 @@ public:
     std::vector<std::int64_t> visibleRowStarts();
 
 private:
-    // Lines of a computed text that a scroll range is estimated from.
-    static constexpr std::int64_t sampledLines = 4096;
     void recountRows();
     std::int64_t estimateLines(std::int64_t from, std::int64_t to) const;
     helixor::RowPos lastPageTop();

@@ -279,6 +279,16 @@ std::int64_t TextStore::lineContentEnd(std::int64_t line) const
     std::int64_t e = lineEnd(line);
     if (line + 1 >= lineCount())
         return e;
+    if (source_) {
+        // Only the break itself, not a window of text around it.
+        char16_t last[2] = {u'\0', u'\0'};
+        const std::int64_t n = std::min<std::int64_t>(2, e - start);
+        if (n > 0)
+            source_->read(e - n, n, last + (2 - n));
+        if (n >= 2 && last[0] == u'\r' && last[1] == u'\n')
+            return e - 2;
+        return n >= 1 && (last[1] == u'\n' || last[1] == u'\r') ? e - 1 : e;
+    }
     if (e > start && at(e - 1) == u'\n') {
         --e;
         if (e > start && at(e - 1) == u'\r')

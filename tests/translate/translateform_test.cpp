@@ -253,6 +253,10 @@ void TranslateFormTest::viewsFollowBothGroups()
     QCOMPARE(fx.text(), q(helixor::BuildTranslationText(
                             clean, static_cast<helixor::DisplayView>(display), frame)));
     QCOMPARE(fx.memo()->selStart(), 0);
+    // Computed from the sequence as it is shown, not held whole; the editable view is held.
+    QVERIFY(fx.memo()->hasTextSource());
+    fx.choose(3);
+    QVERIFY(!fx.memo()->hasTextSource());
 }
 
 void TranslateFormTest::enableRules_data()
