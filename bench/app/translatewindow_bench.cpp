@@ -191,6 +191,7 @@ int main(int argc, char** argv)
         {"  open: show (clean, lay out, set the memo)"},
         {"  open: paint"},
         {"open window, painted Single Strand", 300},
+        {"switch to Double Strand, painted", 300},
         {"switch to Translation, All, painted", 300},
         {"switch to AA sequence only, painted", 300},
         {"switch back to Single Strand, painted", 300},
@@ -305,6 +306,7 @@ int main(int argc, char** argv)
         form->btFindDNA->click();
         searchFromEnd(form->FindDialogDNA, QStringLiteral("tttttttttt"),
                       "DNA search wrapping, Single Strand");
+        switchTo(1, "switch to Double Strand, painted");
         switchTo(2, "switch to Translation, All, painted");
         searchFromEnd(form->FindDialogDNA, QStringLiteral("tttttttttt"),
                       "DNA search wrapping, Translation All");
