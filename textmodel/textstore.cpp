@@ -339,7 +339,8 @@ bool TextStore::equals(std::u16string_view text) const
         for (std::int64_t i = 0; i < size_; i += piece) {
             const std::int64_t n = std::min(piece, size_ - i);
             source_->read(i, n, units);
-            if (std::memcmp(units, text.data() + i, static_cast<std::size_t>(n) * sizeof(char16_t)) != 0)
+            if (std::memcmp(units, text.data() + i,
+                            static_cast<std::size_t>(n) * sizeof(char16_t)) != 0)
                 return false;
         }
         return true;

@@ -32,8 +32,8 @@ public:
     {
         starts_.push_back(0);
         for (std::size_t i = 0; i < text_.size(); ++i)
-            if (text_[i] == u'\n' || (text_[i] == u'\r' && (i + 1 >= text_.size() ||
-                                                            text_[i + 1] != u'\n')))
+            if (text_[i] == u'\n' ||
+                (text_[i] == u'\r' && (i + 1 >= text_.size() || text_[i + 1] != u'\n')))
                 starts_.push_back(static_cast<std::ptrdiff_t>(i + 1));
     }
 
@@ -45,7 +45,10 @@ public:
         std::copy_n(text_.data() + start, count, out);
         unitsRead += count;
     }
-    std::ptrdiff_t lineCount() const override { return static_cast<std::ptrdiff_t>(starts_.size()); }
+    std::ptrdiff_t lineCount() const override
+    {
+        return static_cast<std::ptrdiff_t>(starts_.size());
+    }
     std::ptrdiff_t lineStart(std::ptrdiff_t line) const override
     {
         return starts_.at(static_cast<std::size_t>(line));
@@ -296,8 +299,9 @@ void SequenceEditorSourceTest::screenReaderReadsThroughTheSource()
         QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
             seen.push_back(e->type());
             if (e->type() == QAccessible::TextUpdated)
-                longestText = std::max(longestText,
-                                       static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted().size());
+                longestText =
+                    std::max(longestText,
+                             static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted().size());
         });
     QAccessible::setActive(true);
     if (!QAccessible::isActive()) {
