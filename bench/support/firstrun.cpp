@@ -57,8 +57,15 @@ private:
     std::map<std::string, std::vector<double>> times_;
 };
 
-std::string regexEscaped(const std::string& name)
+// The filter that picks `name` in a first-run process, where a benchmark sets no minimum time
+// and so its name has no "/min_time:" part.
+std::string filterFor(std::string name)
 {
+    const std::size_t minTime = name.find("/min_time:");
+    if (minTime != std::string::npos) {
+        const std::size_t next = name.find('/', minTime + 1);
+        name.erase(minTime, next == std::string::npos ? std::string::npos : next - minTime);
+    }
     std::string out = "^";
     for (char c : name) {
         if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr)
@@ -75,8 +82,7 @@ double firstRunInFreshProcess(const char* program, const std::string& name)
     if (name.find('\'') != std::string::npos)
         return -1;
     const std::string command =
-        std::string(childVariable) + "=1 '" + program +
-        "' '--benchmark_filter=" + regexEscaped(name) +
+        std::string(childVariable) + "=1 '" + program + "' '--benchmark_filter=" + filterFor(name) +
         "' --benchmark_min_time=0.000000001 --benchmark_repetitions=1 2>/dev/null";
     FILE* child = ::popen(command.c_str(), "r");
     if (child == nullptr)
