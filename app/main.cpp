@@ -1,8 +1,8 @@
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/mainform.h"
-#include "app/memorytuning.h"
 #include "app/startup.h"
+#include "platform/memory.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    keepLargeBlocksForReuse();
+    helixor::platform::keepLargeBlocksForReuse();
     try {
         Application app(argc, argv);
         return runProgram([] { return std::make_unique<MainForm>(); });

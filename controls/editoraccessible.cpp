@@ -42,8 +42,8 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.multiLine = true;
-        s.editable = !editor()->isReadOnly();
-        s.readOnly = editor()->isReadOnly();
+        s.editable = !locked();
+        s.readOnly = locked();
         s.selectableText = true;
         return s;
     }
@@ -107,6 +107,8 @@ public:
 
 private:
     SequenceEditor* editor() const { return static_cast<SequenceEditor*>(widget()); }
+    // A computed text cannot change, whatever setReadOnly says.
+    bool locked() const { return editor()->isReadOnly() || editor()->hasTextSource(); }
 };
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)

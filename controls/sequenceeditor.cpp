@@ -64,17 +64,20 @@ void SequenceEditor::setText(std::u16string_view text)
     d->replacingAll = true;
     const EditResult r = d->model.setText(text);
     d->replacingAll = false;
-    if (!r.changed())
-        return;
-    d->goalX = -1;
-    d->rows().reset();
-    d->syncScrollBar();
-    d->restartBlink();
-    viewport()->update();
-    d->access.afterEdit(d->model.store(), r, true);
-    emit contentsChanged(r.position, r.removed, r.inserted);
-    emit textChanged();
-    emit selectionChanged();
+    d->replacedAll(r);
+}
+
+void SequenceEditor::setTextSource(std::shared_ptr<const helixor::TextSource> source)
+{
+    d->replacingAll = true;
+    const EditResult r = d->model.setSource(std::move(source));
+    d->replacingAll = false;
+    d->replacedAll(r);
+}
+
+bool SequenceEditor::hasTextSource() const
+{
+    return d->model.hasSource();
 }
 
 std::ptrdiff_t SequenceEditor::textLength() const
@@ -110,6 +113,8 @@ std::u16string SequenceEditor::selText() const
 
 void SequenceEditor::replaceSelection(std::u16string_view text)
 {
+    if (d->model.hasSource())
+        return;
     d->edited(d->model.replaceSelection(text), true);
 }
 
@@ -122,7 +127,7 @@ void SequenceEditor::copyToClipboard()
 
 void SequenceEditor::pasteFromClipboard()
 {
-    if (d->readOnly)
+    if (d->locked())
         return;
     const QString t = QGuiApplication::clipboard()->text();
     d->edited(d->model.paste(toView(t)));
@@ -169,7 +174,7 @@ void SequenceEditor::setPlainText(const QString& text)
 
 void SequenceEditor::cut()
 {
-    if (d->readOnly || !d->model.hasSelection())
+    if (d->locked() || !d->model.hasSelection())
         return;
     copyToClipboard();
     d->deleteRange(d->model.selStart(), d->model.selEnd());
@@ -372,7 +377,7 @@ void SequenceEditor::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu menu(this);
     const bool sel = d->model.hasSelection();
-    const bool ro = d->readOnly;
+    const bool ro = d->locked();
     const QClipboard* cb = QGuiApplication::clipboard();
     const bool canPaste = cb->mimeData() && cb->mimeData()->hasText() && !cb->text().isEmpty();
 
@@ -448,7 +453,7 @@ bool takesDrop(const QMimeData* mime)
 
 void SequenceEditor::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (!d->readOnly && takesDrop(e->mimeData()))
+    if (!d->locked() && takesDrop(e->mimeData()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -456,7 +461,7 @@ void SequenceEditor::dragEnterEvent(QDragEnterEvent* e)
 
 void SequenceEditor::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (!d->readOnly && takesDrop(e->mimeData()))
+    if (!d->locked() && takesDrop(e->mimeData()))
         e->acceptProposedAction();
     else
         e->ignore();
@@ -464,7 +469,7 @@ void SequenceEditor::dragMoveEvent(QDragMoveEvent* e)
 
 void SequenceEditor::dropEvent(QDropEvent* e)
 {
-    if (d->readOnly || !takesDrop(e->mimeData())) {
+    if (d->locked() || !takesDrop(e->mimeData())) {
         e->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sequence/editor.h"
+#include "sequence/textsource.h"
 
 #include <QAbstractScrollArea>
 #include <QKeySequence>
@@ -48,6 +49,11 @@ public:
     void takeFocus() override;
     bool isReadOnly() const override;
     void setReadOnly(bool readOnly) override;
+
+    // Shows a computed text without holding it: only what is on screen, or what a caller asks
+    // for, is read. The text cannot be edited until the next setText. Signals as setText does.
+    void setTextSource(std::shared_ptr<const helixor::TextSource> source);
+    bool hasTextSource() const;
 
     // Convenience for Qt callers.
     QString plainText() const;

@@ -216,6 +216,22 @@ struct SequenceEditor::Impl {
 
     // Brings the view up to date after the model changed the text. `always`: the owner hears
     // of the edit even when it changed nothing (a program's replacement of the selection).
+    // Brings the view up to date after the whole text was replaced.
+    void replacedAll(const helixor::EditResult& r)
+    {
+        if (!r.changed())
+            return;
+        goalX = -1;
+        rows().reset();
+        syncScrollBar();
+        restartBlink();
+        q->viewport()->update();
+        access.afterEdit(model.store(), r, true);
+        emit q->contentsChanged(r.position, r.removed, r.inserted);
+        emit q->textChanged();
+        emit q->selectionChanged();
+    }
+
     void edited(const helixor::EditResult& r, bool always = false)
     {
         if (!r.changed() && !always)
@@ -233,15 +249,18 @@ struct SequenceEditor::Impl {
         emit q->selectionChanged();
     }
 
+    // Read-only, or showing a computed text, which nothing edits.
+    bool locked() const { return readOnly || model.hasSource(); }
+
     void typeText(std::u16string_view text)
     {
-        if (!readOnly)
+        if (!locked())
             edited(model.type(text));
     }
 
     void deleteRange(std::int64_t from, std::int64_t to)
     {
-        if (!readOnly)
+        if (!locked())
             edited(model.remove(from, to));
     }
 

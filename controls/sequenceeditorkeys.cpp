@@ -120,7 +120,7 @@ bool SequenceEditor::Impl::run(const EditorKeyBinding& key)
         q->selectAll();
         break;
     case EditorKey::Undo:
-        if (!readOnly)
+        if (!locked())
             q->undo();
         break;
     case EditorKey::Swallow:
@@ -192,7 +192,7 @@ QVariant SequenceEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
-        return !d->readOnly;
+        return !d->locked();
     case Qt::ImCursorRectangle:
         return QRectF(d->caretRectangle().translated(viewport()->pos()));
     case Qt::ImHints:

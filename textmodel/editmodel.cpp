@@ -143,6 +143,8 @@ std::pair<std::int64_t, std::int64_t> EditModel::wordAt(std::int64_t p) const
 
 EditResult EditModel::apply(std::int64_t pos, std::int64_t length, std::u16string_view text)
 {
+    if (store_.hasSource())
+        return {};
     if (beforeEdit_)
         beforeEdit_(pos, length);
     store_.replace(pos, length, text);
@@ -154,6 +156,8 @@ EditResult EditModel::apply(std::int64_t pos, std::int64_t length, std::u16strin
 EditResult EditModel::undoable(std::int64_t pos, std::int64_t length, std::u16string_view text,
                                bool typing)
 {
+    if (store_.hasSource())
+        return {};
     if (typing && typingRun_ && undo_.valid && length == 0 &&
         pos == undo_.pos + undo_.insertedLength) {
         undo_.insertedLength += static_cast<std::int64_t>(text.size());
@@ -170,8 +174,12 @@ EditResult EditModel::undoable(std::int64_t pos, std::int64_t length, std::u16st
 
 EditResult EditModel::setText(std::u16string_view text)
 {
-    if (store_.equals(text))
+    if (store_.equals(text)) {
+        // The same text held instead of computed: nothing the user sees changes.
+        if (store_.hasSource())
+            store_.assign(text);
         return {};
+    }
     const std::int64_t old = store_.size();
     if (beforeEdit_)
         beforeEdit_(0, old);
@@ -180,6 +188,23 @@ EditResult EditModel::setText(std::u16string_view text)
     typingRun_ = false;
     anchor_ = caret_ = 0;
     return {0, old, static_cast<std::ptrdiff_t>(text.size())};
+}
+
+EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)
+{
+    const std::int64_t old = store_.size();
+    const std::int64_t fresh = source ? std::max<std::ptrdiff_t>(0, source->length()) : 0;
+    if (old == 0 && fresh == 0 && !store_.hasSource()) {
+        store_.assignSource(std::move(source));
+        return {};
+    }
+    if (beforeEdit_)
+        beforeEdit_(0, old);
+    store_.assignSource(std::move(source));
+    undo_ = {};
+    typingRun_ = false;
+    anchor_ = caret_ = 0;
+    return {0, old, fresh};
 }
 
 EditResult EditModel::type(std::u16string_view text)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,10 @@ public:
     // Replaces the whole text; the caret goes to the start and undo is forgotten. The same
     // text again changes nothing, not even the caret.
     EditResult setText(std::u16string_view text);
+    // Shows a computed text in place of the held one, as setText does. Such a text cannot be
+    // edited: every edit changes nothing until the next setText.
+    EditResult setSource(std::shared_ptr<const TextSource> source);
+    bool hasSource() const { return store_.hasSource(); }
     // Typing: replaces the selection, one undo step with the typing just before it.
     EditResult type(std::u16string_view text);
     // Replaces the selection as one undoable step (paste).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/hugebuffer.h"
+#include "platform/hugebuffer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -88,8 +88,46 @@ void TextStore::collectSpecials(std::int64_t from, std::int64_t to,
         out.push_back(i);
 }
 
+void TextStore::assignSource(std::shared_ptr<const TextSource> source)
+{
+    if (!source) {
+        assign(std::u16string_view());
+        return;
+    }
+    buf_ = HugeArray<char16_t>();
+    capacity_ = gapStart_ = gapEnd_ = 0;
+    size_ = std::max<std::int64_t>(0, source->length());
+    lineStarts_.prepare(0, size_);
+    specials_.prepare(0, size_);
+    source_ = std::move(source);
+    windowStart_ = windowLength_ = 0;
+}
+
+char16_t TextStore::sourceAt(std::int64_t i) const
+{
+    if (i < windowStart_ || i >= windowStart_ + windowLength_) {
+        windowStart_ = i / windowSize * windowSize;
+        windowLength_ = std::min(windowSize, size_ - windowStart_);
+        source_->read(windowStart_, windowLength_, window_);
+    }
+    return window_[i - windowStart_];
+}
+
+std::int64_t TextStore::sourceSpecial(std::int64_t pos, std::int64_t limit) const
+{
+    // Through the window: a painted row reads what the next scan of it needs.
+    for (; pos < limit; ++pos) {
+        const char16_t c = sourceAt(pos);
+        if (!isSimple(c) && c != u'\n' && c != u'\r')
+            return pos;
+    }
+    return limit;
+}
+
 void TextStore::assign(std::u16string_view text)
 {
+    source_.reset();
+    windowStart_ = windowLength_ = 0;
     const auto n = static_cast<std::int64_t>(text.size());
     const std::int64_t gap = std::max(minGap, n / 64);
     buf_ = HugeArray<char16_t>();
@@ -180,6 +218,10 @@ bool TextStore::startsLineAt(std::int64_t s) const
 
 void TextStore::replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert)
 {
+    if (source_) {
+        const std::u16string whole = substr(0, size_);
+        assign(whole);
+    }
     const auto n = static_cast<std::int64_t>(insert.size());
     // The units in front of the edit and those behind it each lie in one line of the old text;
     // where that line was long, the index already holds their entries.
@@ -237,6 +279,16 @@ std::int64_t TextStore::lineContentEnd(std::int64_t line) const
     std::int64_t e = lineEnd(line);
     if (line + 1 >= lineCount())
         return e;
+    if (source_) {
+        // Only the break itself, not a window of text around it.
+        char16_t last[2] = {u'\0', u'\0'};
+        const std::int64_t n = std::min<std::int64_t>(2, e - start);
+        if (n > 0)
+            source_->read(e - n, n, last + (2 - n));
+        if (n >= 2 && last[0] == u'\r' && last[1] == u'\n')
+            return e - 2;
+        return n >= 1 && (last[1] == u'\n' || last[1] == u'\r') ? e - 1 : e;
+    }
     if (e > start && at(e - 1) == u'\n') {
         --e;
         if (e > start && at(e - 1) == u'\r')
@@ -249,6 +301,11 @@ std::int64_t TextStore::lineContentEnd(std::int64_t line) const
 
 void TextStore::copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const
 {
+    if (source_) {
+        if (length > 0)
+            source_->read(pos, length, out);
+        return;
+    }
     const std::int64_t end = pos + length;
     if (pos < gapStart_) {
         const std::int64_t first = std::min(end, gapStart_) - pos;
@@ -276,6 +333,18 @@ bool TextStore::equals(std::u16string_view text) const
         return false;
     if (size_ == 0)
         return true;
+    if (source_) {
+        constexpr std::int64_t piece = 4096;
+        char16_t units[piece];
+        for (std::int64_t i = 0; i < size_; i += piece) {
+            const std::int64_t n = std::min(piece, size_ - i);
+            source_->read(i, n, units);
+            if (std::memcmp(units, text.data() + i,
+                            static_cast<std::size_t>(n) * sizeof(char16_t)) != 0)
+                return false;
+        }
+        return true;
+    }
     const std::size_t first = static_cast<std::size_t>(gapStart_);
     if (std::memcmp(buf_.data(), text.data(), first * sizeof(char16_t)) != 0)
         return false;

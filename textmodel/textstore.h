@@ -1,6 +1,7 @@
 #pragma once
 
-#include "controls/hugebuffer.h"
+#include "platform/hugebuffer.h"
+#include "sequence/textsource.h"
 #include "textmodel/positionindex.h"
 
 #include <algorithm>
@@ -25,6 +26,10 @@ namespace helixor {
 //
 // A line starts at 0 and after each LF, after each CR that no LF follows, and so after each
 // CR LF pair as a whole.
+//
+// The store may instead show a TextSource, a read-only text computed on demand: then nothing is
+// held but a small window of the units read last, and lines and units are asked of the source.
+// An edit of such a store first makes the whole text (nothing edits one; the editor locks it).
 class TextStore {
 public:
     static constexpr std::int64_t defaultScanLimit = 4096;
@@ -32,20 +37,32 @@ public:
     explicit TextStore(std::int64_t scanLimit = defaultScanLimit);
 
     void assign(std::u16string_view text);
+    // Shows `source` in place of a held text (an empty text when null).
+    void assignSource(std::shared_ptr<const TextSource> source);
+    bool hasSource() const { return source_ != nullptr; }
     void replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert);
 
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const
     {
+        if (source_)
+            return sourceAt(i);
         return buf_[static_cast<std::size_t>(i < gapStart_ ? i : i + (gapEnd_ - gapStart_))];
     }
     void copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const;
     std::u16string substr(std::int64_t pos, std::int64_t length) const;
     bool equals(std::u16string_view text) const;
 
-    std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStarts_.size()) + 1; }
+    std::int64_t lineCount() const
+    {
+        if (source_)
+            return std::max<std::int64_t>(1, source_->lineCount());
+        return static_cast<std::int64_t>(lineStarts_.size()) + 1;
+    }
     std::int64_t lineStart(std::int64_t line) const
     {
+        if (source_)
+            return line <= 0 ? 0 : source_->lineStart(line);
         return line <= 0 ? 0 : lineStarts_.at(static_cast<std::size_t>(line - 1));
     }
     // Where the line's break begins (the line's end when it has none, as the last line).
@@ -58,6 +75,8 @@ public:
     // The line that holds the offset; a line's start belongs to it.
     std::int64_t lineOf(std::int64_t pos) const
     {
+        if (source_)
+            return source_->lineAt(std::clamp<std::int64_t>(pos, 0, size_));
         return static_cast<std::int64_t>(lineStarts_.lowerBound(pos + 1));
     }
 
@@ -65,6 +84,8 @@ public:
     // when there is none. The stretch lies within one line.
     std::int64_t nextSpecial(std::int64_t pos, std::int64_t limit) const
     {
+        if (source_)
+            return sourceSpecial(pos, limit);
         if (limit - pos <= scanLimit_)
             return scanSpecial(pos, limit);
         // Longer than scanLimit_, so the line is, and the index holds all of its units.
@@ -75,6 +96,8 @@ public:
     static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
 
 private:
+    char16_t sourceAt(std::int64_t i) const;
+    std::int64_t sourceSpecial(std::int64_t pos, std::int64_t limit) const;
     void moveGap(std::int64_t pos);
     void ensureGap(std::int64_t needed);
     bool startsLineAt(std::int64_t s) const;
@@ -92,6 +115,13 @@ private:
     std::int64_t size_ = 0;
     PositionIndex lineStarts_;
     PositionIndex specials_;
+
+    std::shared_ptr<const TextSource> source_;
+    // The source's units [windowStart_, windowStart_ + windowLength_), read last.
+    static constexpr std::int64_t windowSize = 1024;
+    mutable std::int64_t windowStart_ = 0;
+    mutable std::int64_t windowLength_ = 0;
+    mutable char16_t window_[windowSize] = {};
 };
 
 } // namespace helixor

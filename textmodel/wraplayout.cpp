@@ -207,6 +207,15 @@ std::int64_t WrapLayout::rowCount(std::int64_t line)
 
 std::int64_t WrapLayout::estimatedRows(std::int64_t line) const
 {
+    if (store_.hasSource() && line + 1 < store_.lineCount()) {
+        // A computed text is not read for a scroll range: the line's span tells its rows
+        // unless the length of its break (none, one or two units) could change them.
+        const std::int64_t span = store_.lineEnd(line) - store_.lineStart(line);
+        const std::int64_t most = std::max<std::int64_t>(1, (span + columns_ - 1) / columns_);
+        const std::int64_t least = std::max<std::int64_t>(1, (span - 2 + columns_ - 1) / columns_);
+        if (most == least)
+            return most;
+    }
     const std::int64_t len = store_.lineContentEnd(line) - store_.lineStart(line);
     return std::max<std::int64_t>(1, (len + columns_ - 1) / columns_);
 }

@@ -1,12 +1,12 @@
 #include "translate/translateform.h"
 
-#include "app/artwork.h"
 #include "controls/editorfont.h"
 #include "controls/finddialog.h"
-#include "controls/hugebuffer.h"
+#include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
 #include "sequence/filters.h"
+#include "translate/laidouttext.h"
 #include "translate/layout.h"
 #include "translate/viewsearch.h"
 
@@ -22,7 +22,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
-#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -33,6 +33,20 @@ constexpr int kMemoLeft = 8;
 constexpr int kMemoTop = 112;
 constexpr int kMemoRightMargin = 6;
 constexpr int kMemoBottomMargin = 8;
+
+// The smallest size of the whole window, borders and title bar included, as the main window's.
+constexpr QSize kMinimumFrameSize(548, 250);
+
+// A check box that takes a click anywhere in its rectangle. Qt's own takes it only on the box
+// and the caption's text, which leaves the right end of a box sized wider than its caption
+// dead to the mouse.
+class WholeAreaCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 // A font by family and pixel size: the first of `families` that is installed, or else the last,
 // which the system's font configuration resolves (Arial is Liberation Sans on most Linux
@@ -59,12 +73,14 @@ TranslateForm::TranslateForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Translation"));
-    setWindowIcon(windowIcon());
+    // The owner's icon (the main window's), handed down rather than looked up here.
+    if (owner != nullptr)
+        setWindowIcon(owner->windowIcon());
     setFont(fontByName({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                         QStringLiteral("Arial")},
                        11, QFont::SansSerif));
     resize(628, 556);
-    setMinimumSize(548, 250);
+    setMinimumFrameSize(this, kMinimumFrameSize);
     createControls();
 }
 
@@ -132,7 +148,7 @@ void TranslateForm::createControls()
     btClose = button(QStringLiteral("btClose"), QStringLiteral("Close"), {264, 80, 65, 25});
     btClose->setDefault(true);
 
-    cbReadOnly = new QCheckBox(QStringLiteral("Read only"), this);
+    cbReadOnly = new WholeAreaCheckBox(QStringLiteral("Read only"), this);
     cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
     cbReadOnly->setGeometry(368, 85, 81, 17);
     cbReadOnly->setChecked(true);
@@ -191,6 +207,8 @@ QPoint TranslateForm::findDialogPoint() const
 void TranslateForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system knows the frame once the window is on screen.
+    setMinimumFrameSize(this, kMinimumFrameSize);
     // Restoring a minimised window is not a new show.
     if (!event->spontaneous())
         FormShow();
@@ -202,40 +220,6 @@ void TranslateForm::resizeEvent(QResizeEvent* event)
     mlTranslate->setGeometry(kMemoLeft, kMemoTop, width() - kMemoLeft - kMemoRightMargin,
                              height() - kMemoTop - kMemoBottomMargin);
 }
-
-namespace {
-
-// The laid-out views of a genome run to hundreds of megabytes. They are written piece by piece
-// into huge-page memory, where the first touch costs a fault per 2 MiB rather than per 4 KiB,
-// and handed to the memo from there: on a machine with slow page faults that is most of the
-// time a switch of view takes.
-void setLaidOutText(SequenceEditor* memo, std::u16string_view dna, helixor::DisplayView view,
-                    int frame)
-{
-    const helixor::ViewGeometry g = helixor::viewGeometry(dna.size(), view, frame);
-    const std::size_t n = dna.size();
-    const auto rows = static_cast<std::size_t>(g.rowsPerBlock);
-    const auto label = static_cast<std::size_t>(g.labelWidth);
-    // Every row as long as the sequence, with labels, blanks and line breaks: never exceeded.
-    const std::size_t bound = n == 0 ? 0 : rows * (n + n / 10 + (n / 60 + 1) * (label + 6) + 7) + 1;
-    HugeArray<char16_t> buffer(bound);
-    std::size_t used = 0;
-    bool fits = true;
-    helixor::layOutTranslationText(dna, view, frame, 256, [&](std::u16string_view piece) {
-        if (!fits || used + piece.size() > bound) {
-            fits = false;
-            return;
-        }
-        std::memcpy(buffer.data() + used, piece.data(), piece.size() * sizeof(char16_t));
-        used += piece.size();
-    });
-    if (fits)
-        memo->setText(std::u16string_view(buffer.data(), used));
-    else
-        memo->setText(helixor::BuildTranslationText(dna, view, frame));
-}
-
-} // namespace
 
 void TranslateForm::FormShow()
 {
@@ -259,7 +243,12 @@ void TranslateForm::FormShow()
         mlTranslate->setText(helixor::aminoAcidViewText(DNA, f));
     } else {
         mlTranslate->setSelStart(0);
-        setLaidOutText(mlTranslate, DNA, static_cast<helixor::DisplayView>(d), f);
+        // The laid-out views of a genome run to hundreds of megabytes: the memo reads them
+        // from the sequence as it shows them.
+        if (!laidOutDNA_ || *laidOutDNA_ != DNA)
+            laidOutDNA_ = std::make_shared<const std::u16string>(DNA);
+        mlTranslate->setTextSource(std::make_shared<const helixor::LaidOutText>(
+            laidOutDNA_, static_cast<helixor::DisplayView>(d), f));
     }
 }
 

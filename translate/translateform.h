@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 
 class FindDialog;
@@ -75,4 +76,5 @@ private:
 
     helixor::FindState Search; // LastCursorPos and AktCursorPos of the searches
     bool FindDNA = false;      // true after Find DNA, false after Find Protein
+    std::shared_ptr<const std::u16string> laidOutDNA_; // DNA as the laid-out views read it
 };

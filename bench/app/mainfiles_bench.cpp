@@ -3,8 +3,8 @@
 // beside a memcpy of the same size.
 
 #include "app/mainform.h"
-#include "app/memorytuning.h"
 #include "controls/sequenceeditor.h"
+#include "platform/memory.h"
 #include "seqio/sequencefile.h"
 #include "sequence/bodystats.h"
 
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    keepLargeBlocksForReuse();
+    helixor::platform::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type != QtDebugMsg && !text.startsWith(QLatin1String("This plugin does not support")))

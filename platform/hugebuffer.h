@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
+#include <utility>
 
 // Uninitialised storage for plain values. Large blocks are asked for in huge pages where the
 // system offers them: on a machine where each fresh 4 KiB page costs a fault, the first touch
 // of a genome's worth of text or index otherwise costs more than all the work done on it.
-// Linux: blocks of 4 MiB and more are 2 MiB aligned and advised as huge pages (transparent
-// huge pages in "madvise" mode then back them). Other systems, and smaller blocks: plain new.
+// Blocks of 4 MiB and more are aligned to the huge-page size and handed to
+// helixor::platform::preferHugePages; smaller blocks are plain new.
 class HugeBlock {
 public:
     HugeBlock() = default;
