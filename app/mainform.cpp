@@ -9,6 +9,7 @@
 #include "controls/accesskeys.h"
 #include "controls/editorfont.h"
 #include "controls/finddialog.h"
+#include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
 #include "seqio/sequencefile.h"
@@ -59,25 +60,12 @@ constexpr int designHeight = 447;
 constexpr int minimumFrameWidth = 590;
 constexpr int minimumFrameHeight = 300;
 
-// Until the window system reports the real frame, assume that of a usual sizeable window.
-const QMargins assumedFrame(8, 31, 8, 8);
-
 // The status bar under the client area, a fixed strip so that the window's layout stays given
 // in pixels.
 constexpr int statusBarHeight = 22;
 
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
-
-QMargins frameMargins(const QWidget* window)
-{
-    if (const QWindow* handle = window->windowHandle()) {
-        const QMargins margins = handle->frameMargins();
-        if (!margins.isNull())
-            return margins;
-    }
-    return assumedFrame;
-}
 
 char16_t systemDecimalSeparator()
 {
@@ -141,7 +129,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     resize(designWidth, designHeight + menuBar()->sizeHint().height() + statusBarHeight);
     updateMinimumSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QMargins frame = frameMargins(this);
+        const QMargins frame = windowFrameMargins(this);
         QRect outer(QPoint(0, 0), size().grownBy(frame));
         outer.moveCenter(screen->geometry().center());
         move(outer.topLeft());
@@ -423,9 +411,7 @@ void MainForm::layoutControls()
 
 void MainForm::updateMinimumSize()
 {
-    const QMargins frame = frameMargins(this);
-    setMinimumSize(minimumFrameWidth - frame.left() - frame.right(),
-                   minimumFrameHeight - frame.top() - frame.bottom());
+    setMinimumFrameSize(this, QSize(minimumFrameWidth, minimumFrameHeight));
 }
 
 void MainForm::showEvent(QShowEvent* event)

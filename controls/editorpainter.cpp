@@ -1,23 +1,12 @@
 #include "controls/editorpainter.h"
 
+#include "sequence/utf16.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 using helixor::RowPos;
-
-namespace {
-
-bool isHigh(char16_t c)
-{
-    return c >= 0xD800 && c < 0xDC00;
-}
-bool isLow(char16_t c)
-{
-    return c >= 0xDC00 && c < 0xE000;
-}
-
-} // namespace
 
 QString storeText(const helixor::TextStore& store, std::int64_t from, std::int64_t to)
 {
@@ -75,11 +64,14 @@ double EditorPainter::drawRun(QPainter& p, const RowPos& row, std::int64_t from,
         flush(i);
         if (c == u' ' || c == u'\t') {
             // nothing to draw
-        } else if (isHigh(c) && i + 1 < to && isLow(store_.at(i + 1))) {
+        } else if (helixor::isHighSurrogate(c) && i + 1 < to &&
+                   helixor::isLowSurrogate(store_.at(i + 1))) {
             p.drawText(QPointF(editorLeftMargin + x, baseline), storeText(store_, i, i + 2));
-        } else if (isLow(c) && i > row.start && isHigh(store_.at(i - 1))) {
+        } else if (helixor::isLowSurrogate(c) && i > row.start &&
+                   helixor::isHighSurrogate(store_.at(i - 1))) {
             // drawn with its high half
-        } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || isHigh(c) || isLow(c)) {
+        } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || helixor::isHighSurrogate(c) ||
+                   helixor::isLowSurrogate(c)) {
             p.drawText(QPointF(editorLeftMargin + x, baseline), QString(QChar(0xFFFD)));
         } else {
             p.drawText(QPointF(editorLeftMargin + x, baseline), QString(QChar(c)));

@@ -1,5 +1,7 @@
 #include "textmodel/wraplayout.h"
 
+#include "sequence/utf16.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,14 +15,6 @@ constexpr std::size_t maxCaches = 8;
 bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
-}
-bool isHigh(char16_t c)
-{
-    return c >= 0xD800 && c < 0xDC00;
-}
-bool isLow(char16_t c)
-{
-    return c >= 0xDC00 && c < 0xE000;
 }
 
 } // namespace
@@ -68,16 +62,15 @@ double WrapLayout::unitWidth(std::int64_t i, double x)
         const double used = std::fmod(x, tabWidth_);
         return tabWidth_ - used;
     }
-    if (isHigh(c)) {
-        if (i + 1 < store_.size() && isLow(store_.at(i + 1))) {
-            const char32_t cp =
-                0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (store_.at(i + 1) - 0xDC00);
+    if (isHighSurrogate(c)) {
+        if (i + 1 < store_.size() && isLowSurrogate(store_.at(i + 1))) {
+            const char32_t cp = codePointOf(c, store_.at(i + 1));
             return glyphWidth(cp);
         }
         return glyphWidth(0xFFFD);
     }
-    if (isLow(c)) {
-        if (i > 0 && isHigh(store_.at(i - 1)))
+    if (isLowSurrogate(c)) {
+        if (i > 0 && isHighSurrogate(store_.at(i - 1)))
             return 0;
         return glyphWidth(0xFFFD);
     }
@@ -359,8 +352,8 @@ std::int64_t WrapLayout::hitTest(const RowPos& row, double x)
             cx += w;
         }
     }
-    if (result > row.start && result < store_.size() && isLow(store_.at(result)) &&
-        isHigh(store_.at(result - 1)))
+    if (result > row.start && result < store_.size() && isLowSurrogate(store_.at(result)) &&
+        isHighSurrogate(store_.at(result - 1)))
         --result;
     return result;
 }
