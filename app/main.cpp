@@ -1,14 +1,14 @@
 #include "app/application.h"
 #include "app/mainform.h"
-#include "app/memorytuning.h"
 #include "app/startup.h"
+#include "platform/memory.h"
 
 #include <exception>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
-    keepLargeBlocksForReuse();
+    helixor::platform::keepLargeBlocksForReuse();
     try {
         Application app(argc, argv);
         return runProgram([] { return std::make_unique<MainForm>(); });

@@ -282,6 +282,21 @@ void layOutTranslationText(std::u16string_view dna, DisplayView display, int fra
     }
 }
 
+void appendTranslationBlocks(std::u16string_view dna, DisplayView display, int frame,
+                             std::size_t firstBlock, std::size_t endBlock, std::u16string& out)
+{
+    if (display == DisplayView::AminoAcidsOnly || dna.empty())
+        return;
+    BlockWriter writer(dna, display, frame);
+    endBlock = std::min(endBlock, writer.blockCount());
+    if (firstBlock >= endBlock)
+        return;
+    const std::size_t old = out.size();
+    out.resize(old + writer.bound(endBlock - firstBlock));
+    const char16_t* end = writer.write(out.data() + old, firstBlock, endBlock);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
 std::u16string aminoAcidViewText(std::u16string_view dna, int frame)
 {
     frame = normalFrame(frame);

@@ -54,6 +54,12 @@ void layOutTranslationText(std::u16string_view dna, DisplayView display, int fra
                            std::size_t blocksPerPiece,
                            const std::function<void(std::u16string_view)>& sink);
 
+// Appends to `out` the text of the blocks [firstBlock, endBlock) of BuildTranslationText's text
+// (a block is the lines of 60 positions, with the blank line after it in the multi-row views):
+// the same units, whatever run of blocks is asked for. Blocks past the end give nothing.
+void appendTranslationBlocks(std::u16string_view dna, DisplayView display, int frame,
+                             std::size_t firstBlock, std::size_t endBlock, std::u16string& out);
+
 // The FASTA text of the amino-acid-only view: ">frameN" CR LF, the compact translation, CR LF,
 // for the one frame, or for frames 1 to 3 when `frame` is 0.
 std::u16string aminoAcidViewText(std::u16string_view dna, int frame);

@@ -1,10 +1,10 @@
 #include "translate/translateform.h"
 
-#include "app/artwork.h"
 #include "controls/finddialog.h"
-#include "controls/hugebuffer.h"
+#include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
+#include "platform/hugebuffer.h"
 #include "sequence/filters.h"
 #include "translate/layout.h"
 #include "translate/viewsearch.h"
@@ -33,6 +33,20 @@ constexpr int kMemoTop = 112;
 constexpr int kMemoRightMargin = 6;
 constexpr int kMemoBottomMargin = 8;
 
+// The smallest size of the whole window, borders and title bar included, as the main window's.
+constexpr QSize kMinimumFrameSize(548, 250);
+
+// A check box that takes a click anywhere in its rectangle. Qt's own takes it only on the box
+// and the caption's text, which leaves the right end of a box sized wider than its caption
+// dead to the mouse.
+class WholeAreaCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // A font by family and pixel size: the first of `families` that is installed, or else the last,
 // which the system's font configuration resolves (Arial is Liberation Sans on most Linux
 // systems, close to MS Sans Serif in width). Listing them all as QFont families would not do:
@@ -58,12 +72,14 @@ TranslateForm::TranslateForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("Translation"));
-    setWindowIcon(windowIcon());
+    // The owner's icon (the main window's), handed down rather than looked up here.
+    if (owner != nullptr)
+        setWindowIcon(owner->windowIcon());
     setFont(fontByName({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                         QStringLiteral("Arial")},
                        11, QFont::SansSerif));
     resize(628, 556);
-    setMinimumSize(548, 250);
+    setMinimumFrameSize(this, kMinimumFrameSize);
     createControls();
 }
 
@@ -131,7 +147,7 @@ void TranslateForm::createControls()
     btClose = button(QStringLiteral("btClose"), QStringLiteral("Close"), {264, 80, 65, 25});
     btClose->setDefault(true);
 
-    cbReadOnly = new QCheckBox(QStringLiteral("Read only"), this);
+    cbReadOnly = new WholeAreaCheckBox(QStringLiteral("Read only"), this);
     cbReadOnly->setObjectName(QStringLiteral("cbReadOnly"));
     cbReadOnly->setGeometry(368, 85, 81, 17);
     cbReadOnly->setChecked(true);
@@ -190,6 +206,8 @@ QPoint TranslateForm::findDialogPoint() const
 void TranslateForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window system knows the frame once the window is on screen.
+    setMinimumFrameSize(this, kMinimumFrameSize);
     // Restoring a minimised window is not a new show.
     if (!event->spontaneous())
         FormShow();

@@ -10,7 +10,8 @@
 #include "sequence/header.h"
 #include "sequence/transforms.h"
 
-#include "app/memorytuning.h"
+#include "bench/support/firstrun.h"
+#include "platform/memory.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -256,12 +257,13 @@ BENCHMARK(BM_PartRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    helixor::bench::defaultRepetitions(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the program does at start-up; HELIXOR_BENCH_FRESH_HEAP=1 measures the C library's
     // defaults, where every large buffer is fresh pages.
     if (qEnvironmentVariableIsEmpty("HELIXOR_BENCH_FRESH_HEAP"))
-        keepLargeBlocksForReuse();
+        helixor::platform::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     // The offscreen platform warns of every window feature it lacks; the figures matter here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -271,8 +273,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = helixor::bench::runWithFirstRun(argv[0]);
     benchmark::Shutdown();
     window.reset();
-    return 0;
+    return status;
 }

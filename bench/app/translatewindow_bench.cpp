@@ -1,13 +1,15 @@
 // The translation window on ten million bases, offscreen: opening it to the painted Single
-// Strand view, switching views, and searches that have to wrap. Prints a table of the best and
-// the median wall time of a few runs and the median processor time, with the steps inside
-// measured apart, and a memcpy of the sequence and a fill of fresh memory for scale.
+// Strand view, switching views, and searches that have to wrap. Prints a table of the first run
+// in this fresh process (the window's steps only, as a user meets them: nothing else has run
+// yet), and the best and the median wall time and the median processor time of the warm runs
+// after it, with the steps inside measured apart, and a memcpy of the sequence and a fill of
+// fresh memory for scale.
 //
 //   bench_translatewindow [--bases=N] [--runs=N] [--fresh-heap]
 
 #include "translate/translateform.h"
 
-#include "app/memorytuning.h"
+#include "platform/memory.h"
 
 #include "controls/finddialog.h"
 #include "controls/sequenceeditor.h"
@@ -60,8 +62,20 @@ private:
 struct Row {
     Row(std::string rowName, double targetMs = 0) : name(std::move(rowName)), target(targetMs) {}
     std::string name;
-    double target; // ms; 0: no target
-    std::vector<Sample> runs;
+    double target;            // ms; 0: no target
+    std::vector<Sample> runs; // warm
+    bool hasFirst = false;    // the window's steps, first run in the process
+    Sample first;
+
+    void add(bool firstRun, Sample s)
+    {
+        if (firstRun) {
+            first = s;
+            hasFirst = true;
+        } else {
+            runs.push_back(s);
+        }
+    }
 };
 
 double median(std::vector<double> v)
@@ -72,7 +86,8 @@ double median(std::vector<double> v)
 
 void printTable(const std::vector<Row>& rows)
 {
-    std::printf("%-46s %9s %9s %9s  %s\n", "step", "best ms", "median", "cpu ms", "target");
+    std::printf("%-46s %9s %9s %9s %9s  %s\n", "step", "first ms", "best ms", "median", "cpu ms",
+                "target (first and median)");
     for (const Row& row : rows) {
         if (row.runs.empty())
             continue;
@@ -85,14 +100,19 @@ void printTable(const std::vector<Row>& rows)
         const double best = *std::min_element(wall.begin(), wall.end());
         const double wallMedian = median(wall);
         const double cpuMedian = median(cpu);
+        const double worst = row.hasFirst ? std::max(row.first.wallMs, wallMedian) : wallMedian;
+        const double worstCpu = row.hasFirst ? std::max(row.first.cpuMs, cpuMedian) : cpuMedian;
         char target[48] = "";
         if (row.target > 0)
             std::snprintf(target, sizeof target, "<= %.0f %s", row.target,
-                          wallMedian <= row.target  ? "met"
-                          : cpuMedian <= row.target ? "met in cpu time"
-                                                    : "MISSED");
-        std::printf("%-46s %9.1f %9.1f %9.1f  %s\n", row.name.c_str(), best, wallMedian, cpuMedian,
-                    target);
+                          worst <= row.target      ? "met"
+                          : worstCpu <= row.target ? "met in cpu time"
+                                                   : "MISSED");
+        char first[16] = "-";
+        if (row.hasFirst)
+            std::snprintf(first, sizeof first, "%.1f", row.first.wallMs);
+        std::printf("%-46s %9s %9.1f %9.1f %9.1f  %s\n", row.name.c_str(), first, best, wallMedian,
+                    cpuMedian, target);
     }
 }
 
@@ -139,10 +159,10 @@ int main(int argc, char** argv)
         else if (arg.rfind("--runs=", 0) == 0)
             runs = std::max(1, std::atoi(arg.c_str() + 7));
     }
-    // As the program does at start-up (app/memorytuning.h); --fresh-heap measures the C
+    // As the program does at start-up (platform/memory.h); --fresh-heap measures the C
     // library's defaults, where every large buffer is fresh pages.
     if (reuseHeap)
-        keepLargeBlocksForReuse();
+        helixor::platform::keepLargeBlocksForReuse();
     std::printf("translation window, %zu bases, %d runs, platform %s%s\n", bases, runs,
                 qPrintable(QGuiApplication::platformName()),
                 reuseHeap ? ", freed memory kept in the heap as the program does" : ", fresh heap");
@@ -153,9 +173,8 @@ int main(int argc, char** argv)
     mainEditor->setGeometry(0, 0, 900, 700);
     mainEditor->setText(mainEditorText(bases));
     mainWindow.show();
-    SequenceEditor scratchEditor;
-    scratchEditor.resize(614, 436);
-    scratchEditor.show();
+    // An editor for the steps apart, made after the first run so that it warms nothing for it.
+    std::unique_ptr<SequenceEditor> scratchEditor;
 
     std::vector<Row> rows{
         {"memcpy of the sequence, warm (reference)"},
@@ -167,10 +186,14 @@ int main(int argc, char** argv)
         {"  BuildTranslationText Translation All"},
         {"  aminoAcidViewText All"},
         {"  editor setText + paint, Translation All"},
-        {"open window, painted Single Strand", 500},
-        {"switch to Translation, All, painted", 500},
-        {"switch to AA sequence only, painted", 500},
-        {"switch back to Single Strand, painted", 500},
+        {"  open: create the window"},
+        {"  open: hand over the editor's body"},
+        {"  open: show (clean, lay out, set the memo)"},
+        {"  open: paint"},
+        {"open window, painted Single Strand", 300},
+        {"switch to Translation, All, painted", 300},
+        {"switch to AA sequence only, painted", 300},
+        {"switch back to Single Strand, painted", 300},
         {"DNA search wrapping, Single Strand", 100},
         {"DNA search wrapping, Translation All", 100},
         {"protein search wrapping, AA sequence only", 100},
@@ -183,9 +206,16 @@ int main(int argc, char** argv)
         std::abort();
     };
 
-    for (int run = 0; run < runs; ++run) {
+    // Run 0 is the first in this process: the window's steps only, as the user meets them.
+    for (int run = 0; run <= runs; ++run) {
+        const bool firstRun = run == 0;
         // The steps apart, to show where the time goes.
-        {
+        if (!firstRun) {
+            if (!scratchEditor) {
+                scratchEditor = std::make_unique<SequenceEditor>();
+                scratchEditor->resize(614, 436);
+                scratchEditor->show();
+            }
             std::u16string copy(bases, u'A');
             const std::u16string src(bases, u'C');
             Stopwatch w;
@@ -194,7 +224,7 @@ int main(int argc, char** argv)
             if (copy[bases / 2] != u'C')
                 std::abort();
         }
-        {
+        if (!firstRun) {
             constexpr std::size_t size = 100u << 20;
             Stopwatch w;
             auto fresh = std::make_unique<char[]>(size); // value-initialised: every page touched
@@ -202,7 +232,7 @@ int main(int argc, char** argv)
             if (fresh[size / 2] != 0)
                 std::abort();
         }
-        {
+        if (!firstRun) {
             Stopwatch w;
             const std::u16string editorText = mainEditor->text();
             row("read main editor text").runs.push_back(w.elapsed());
@@ -223,10 +253,10 @@ int main(int argc, char** argv)
             text = helixor::BuildTranslationText(dna, helixor::DisplayView::Translation, 0);
             row("BuildTranslationText Translation All").runs.push_back(w.elapsed());
             w = Stopwatch();
-            scratchEditor.setText(text);
-            scratchEditor.repaint();
+            scratchEditor->setText(text);
+            scratchEditor->repaint();
             row("editor setText + paint, Translation All").runs.push_back(w.elapsed());
-            scratchEditor.setText(u"");
+            scratchEditor->setText(u"");
             text.clear();
             text.shrink_to_fit();
             w = Stopwatch();
@@ -237,29 +267,37 @@ int main(int argc, char** argv)
         // The window as the user meets it, opened the way the main window opens it. Painting is
         // forced with repaint(), which draws the whole window before it returns.
         Stopwatch w;
+        Stopwatch part;
         auto form = std::make_unique<TranslateForm>(&mainWindow);
+        row("  open: create the window").add(firstRun, part.elapsed());
+        part = Stopwatch();
         {
             std::u16string header;
             form->OrigDNA = helixor::SplitHeader(mainEditor->text(), header);
         }
+        row("  open: hand over the editor's body").add(firstRun, part.elapsed());
+        part = Stopwatch();
         form->show();
+        row("  open: show (clean, lay out, set the memo)").add(firstRun, part.elapsed());
+        part = Stopwatch();
         form->repaint();
         QCoreApplication::processEvents();
-        row("open window, painted Single Strand").runs.push_back(w.elapsed());
+        row("  open: paint").add(firstRun, part.elapsed());
+        row("open window, painted Single Strand").add(firstRun, w.elapsed());
 
         auto switchTo = [&](int display, const char* name) {
             Stopwatch s;
             form->rgDisplayItems->button(display)->click();
             form->repaint();
             QCoreApplication::processEvents();
-            row(name).runs.push_back(s.elapsed());
+            row(name).add(firstRun, s.elapsed());
         };
         auto searchFromEnd = [&](FindDialog* dialog, const QString& pattern, const char* name) {
             form->mlTranslate->setSelStart(form->mlTranslate->textLength());
             Stopwatch s;
             findNext(dialog, pattern);
             form->repaint();
-            row(name).runs.push_back(s.elapsed());
+            row(name).add(firstRun, s.elapsed());
             if (form->mlTranslate->selLength() == 0)
                 std::printf("search %s found nothing\n", name);
         };
@@ -281,7 +319,7 @@ int main(int argc, char** argv)
         form->accept();
         form.reset();
         QCoreApplication::processEvents();
-        row("close window").runs.push_back(w.elapsed());
+        row("close window").add(firstRun, w.elapsed());
     }
 
     printTable(rows);

@@ -2,6 +2,8 @@
 // 60-column lines, each reported beside a memcpy of the same bytes measured in the same run:
 // the "vs_memcpy" counter is the function's units per second over memcpy's. The byte forms
 // (Bytes...) run on the same text as bytes, beside a memcpy of those bytes.
+
+#include "bench/support/firstrun.h"
 #include "sequence/bytes.h"
 #include "sequence/casemap.h"
 #include "sequence/filters.h"
@@ -284,4 +286,13 @@ BENCHMARK(BytesTranslateFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesTranslateResolved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesFindPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BytesFindDegenerate)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    helixor::bench::defaultRepetitions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int status = helixor::bench::runWithFirstRun(argv[0]);
+    benchmark::Shutdown();
+    return status;
+}

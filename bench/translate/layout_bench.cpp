@@ -6,6 +6,8 @@
 #include "translate/layout.h"
 #include "translate/viewsearch.h"
 
+#include "bench/support/firstrun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -206,17 +208,23 @@ private:
 void registerWithMemcpy(const char* name, void (*function)(benchmark::State&),
                         std::size_t outputUnits)
 {
-    benchmark::RegisterBenchmark(("memcpy/" + std::to_string(outputUnits)).c_str(), BM_Memcpy,
-                                 outputUnits)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
-    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    // A first-run process runs one iteration, so it sets no minimum time.
+    const double minTime = helixor::bench::inFirstRunProcess() ? 0.0 : 1.0;
+    auto* reference = benchmark::RegisterBenchmark(
+        ("memcpy/" + std::to_string(outputUnits)).c_str(), BM_Memcpy, outputUnits);
+    auto* measured = benchmark::RegisterBenchmark(name, function);
+    for (benchmark::internal::Benchmark* b : {reference, measured}) {
+        b->Unit(benchmark::kMillisecond);
+        if (minTime > 0)
+            b->MinTime(minTime);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    helixor::bench::defaultRepetitions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -234,7 +242,7 @@ int main(int argc, char** argv)
     registerWithMemcpy("findInLaidOutView/hit at the end", BM_FindInLaidOutView_HitAtEnd,
                        textUnits);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = helixor::bench::runWithFirstRun(argv[0], &reporter);
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

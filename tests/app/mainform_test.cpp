@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "controls/finddialog.h"
 #include "controls/sequenceeditor.h"
+#include "tests/support/modalwatcher.h"
 #include "translate/translateform.h"
 
 #include <QAction>
@@ -22,52 +23,13 @@
 
 namespace {
 
+using testsupport::messageOf;
+using testsupport::MessageSeen;
+using testsupport::ModalWatcher;
+
 QString u16(const std::u16string& s)
 {
     return QString::fromStdU16String(s);
-}
-
-// Watches for a modal window while a call runs; the handler reads it and closes it.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> handler) : handler_(std::move(handler))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                timer_.stop();
-                ++seen_;
-                handler_(modal);
-            }
-        });
-        timer_.start();
-    }
-    int seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    std::function<void(QWidget*)> handler_;
-    int seen_ = 0;
-};
-
-struct MessageSeen {
-    QString caption;
-    QString text;
-};
-
-// Runs `call` and returns what the message box it shows said (empty when none appeared).
-MessageSeen messageOf(const std::function<void()>& call)
-{
-    MessageSeen seen;
-    ModalWatcher watcher([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box != nullptr);
-        seen.caption = box->windowTitle();
-        seen.text = box->text();
-        box->accept();
-    });
-    call();
-    return seen;
 }
 
 QStringList captions(const QList<QAction*>& actions)

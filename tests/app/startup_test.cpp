@@ -3,6 +3,7 @@
 #include "app/credits.h"
 #include "app/splashform.h"
 #include "app/startup.h"
+#include "tests/support/modalwatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,15 +95,10 @@ SplashForm* findSplash()
     return nullptr;
 }
 
-// Arms a check of the next message box: its text is stored and the box closed with OK.
-void closeNextMessageBox(QString* text)
+// Closes the next message box with OK, after storing its text, unless it is gone before.
+std::unique_ptr<testsupport::ModalWatcher<QMessageBox>> closeNextMessageBox(QString* text)
 {
-    QTimer::singleShot(0, [text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            closeNextMessageBox(text); // not up yet: look again on the next turn of the loop
-            return;
-        }
+    return std::make_unique<testsupport::ModalWatcher<QMessageBox>>([text](QMessageBox* box) {
         *text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
@@ -387,7 +383,7 @@ void StartupTest::startUpOrder()
 void StartupTest::startUpFailureEndsProgram()
 {
     QString report;
-    closeNextMessageBox(&report);
+    const auto watcher = closeNextMessageBox(&report);
     std::uint32_t now = 0;
     const int status = runProgram(
         []() -> std::unique_ptr<QWidget> { throw std::runtime_error("no window today"); },
@@ -401,7 +397,7 @@ void StartupTest::handlerExceptionIsReportedAndProgramGoesOn()
 {
     Fragile receiver;
     QString report;
-    closeNextMessageBox(&report);
+    auto watcher = closeNextMessageBox(&report);
 
     // Two failures in a row give one message box, not a pile of them.
     QEvent first(throwingEvent);
@@ -415,7 +411,7 @@ void StartupTest::handlerExceptionIsReportedAndProgramGoesOn()
     QCoreApplication::postEvent(&receiver, new QEvent(countedEvent));
     QTRY_COMPARE(receiver.counted, 1);
     report.clear();
-    closeNextMessageBox(&report);
+    watcher = closeNextMessageBox(&report);
     QCoreApplication::postEvent(&receiver, new QEvent(throwingEvent));
     QTRY_COMPARE(report, QStringLiteral("The handler failed."));
 

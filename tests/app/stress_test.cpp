@@ -13,6 +13,7 @@
 #include "controls/sequenceeditor.h"
 #include "sequence/sequence.h"
 #include "tests/sequence/memoryeditor.h"
+#include "tests/support/modalwatcher.h"
 #include "translate/layout.h"
 #include "translate/translateform.h"
 #include "translate/viewsearch.h"
@@ -48,6 +49,9 @@
 #endif
 
 namespace {
+
+using testsupport::messageOf;
+using testsupport::ModalWatcher;
 
 using helixor::testing::MemoryEditor;
 
@@ -140,43 +144,6 @@ std::int64_t firstDifference(const SequenceEditor* editor, std::u16string_view w
                                           .arg(static_cast<qint64>((want).size()))                 \
                                           .arg(diff)));                                            \
     } while (false)
-
-// Calls `handler` with the first modal window of type T that becomes active while a call runs.
-template <typename T> class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(T*)> handler) : handler_(std::move(handler))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                timer_.stop();
-                ++seen_;
-                handler_(modal);
-            }
-        });
-        timer_.start();
-    }
-    int seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    std::function<void(T*)> handler_;
-    int seen_ = 0;
-};
-
-// Runs `call`; returns the text of the message box it showed, or a null string.
-QString messageOf(const std::function<void()>& call, QString* caption = nullptr)
-{
-    QString text;
-    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
-        text = box->text();
-        if (caption != nullptr)
-            *caption = box->windowTitle();
-        box->accept();
-    });
-    call();
-    return text;
-}
 
 class Timing {
 public:
@@ -329,19 +296,18 @@ class StressTest : public QObject {
             form->FindDialog->setFindText(u16(pattern));
             const std::ptrdiff_t caret = editor->selStart();
             const helixor::FindHit want = helixor::FindNext(state, text, caret, pattern);
-            QString caption;
-            QString message;
+            testsupport::MessageSeen message;
             {
                 Timing t(QStringLiteral("Find Next"));
-                message = messageOf([&] { form->FindDialog->findNextButton()->click(); }, &caption);
+                message = messageOf([&] { form->FindDialog->findNextButton()->click(); });
             }
             if (want.found) {
-                QVERIFY(message.isNull());
+                QVERIFY(message.text.isNull());
                 QCOMPARE(editor->selStart(), want.start);
                 QCOMPARE(editor->selLength(), want.length);
             } else {
-                QCOMPARE(caption, QStringLiteral("Find Error"));
-                QCOMPARE(message, QStringLiteral("Searchstring not found."));
+                QCOMPARE(message.caption, QStringLiteral("Find Error"));
+                QCOMPARE(message.text, QStringLiteral("Searchstring not found."));
             }
             QCOMPARE(form->findState().LastCursorPos, state.LastCursorPos);
         }
@@ -359,7 +325,8 @@ class StressTest : public QObject {
         QString message;
         {
             Timing t(QStringLiteral("Primer Check"));
-            message = messageOf([&] { QTest::mouseClick(form->btPrimerCheck, Qt::LeftButton); });
+            message =
+                messageOf([&] { QTest::mouseClick(form->btPrimerCheck, Qt::LeftButton); }).text;
         }
         if (split.body.empty() || stats.length == 0)
             QVERIFY(message.isNull());
@@ -434,7 +401,8 @@ class StressTest : public QObject {
             helixor::viewSearchCommonStart(state, w->mlTranslate->selStart());
             const helixor::FindHit want =
                 helixor::findInLaidOutView(state, dna, display, frame, pattern);
-            const QString message = messageOf([&] { w->FindDialogDNA->findNextButton()->click(); });
+            const QString message =
+                messageOf([&] { w->FindDialogDNA->findNextButton()->click(); }).text;
             QCOMPARE(message.isNull(), want.found);
             if (want.found) {
                 QCOMPARE(w->mlTranslate->selStart(), want.start);
@@ -457,7 +425,7 @@ class StressTest : public QObject {
             helixor::viewSearchCommonStart(state, w->mlTranslate->selStart());
             const helixor::FindHit want = helixor::findInAminoAcidView(state, memo, pattern);
             const QString message =
-                messageOf([&] { w->FindDialogProtein->findNextButton()->click(); });
+                messageOf([&] { w->FindDialogProtein->findNextButton()->click(); }).text;
             QCOMPARE(message.isNull(), want.found);
             if (want.found) {
                 QCOMPARE(w->mlTranslate->selStart(), want.start);

@@ -1,5 +1,6 @@
 #include "controls/finddialog.h"
 #include "controls/messagebox.h"
+#include "tests/support/modalwatcher.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 class FindDialogTest : public QObject {
     Q_OBJECT
@@ -112,9 +112,7 @@ void FindDialogTest::requestCloseIsPosted()
 void FindDialogTest::messageBoxHasNoIconAndOneButton()
 {
     bool checked = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    testsupport::ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
         QCOMPARE(box->windowTitle(), QStringLiteral("Find Error"));
         QCOMPARE(box->text(), QStringLiteral("Searchstring not found."));
         QCOMPARE(box->icon(), QMessageBox::NoIcon);

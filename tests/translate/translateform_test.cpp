@@ -1,15 +1,18 @@
 #include "translate/translateform.h"
 
-#include "app/mainform.h"
 #include "controls/finddialog.h"
+#include "controls/framesize.h"
 #include "controls/sequenceeditor.h"
+#include "tests/support/modalwatcher.h"
 #include "translate/layout.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -26,31 +29,6 @@ QString q(const std::u16string& s)
 {
     return QString::fromStdU16String(s);
 }
-
-// Records (and closes) every message box that opens while it lives.
-class MessageBoxWatcher {
-public:
-    MessageBoxWatcher()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes.push_back({box->windowTitle(), box->text()});
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-
-    struct Box {
-        QString caption;
-        QString text;
-    };
-    std::vector<Box> boxes;
-
-private:
-    QTimer timer_;
-};
 
 // One open translation window over a stand-in main window.
 struct Fixture {
@@ -98,12 +76,14 @@ private slots:
     void windowLayout();
     void opensModalCentredOnOwner();
     void example();
-    void openedFromTheMainWindow();
     void viewsFollowBothGroups_data();
     void viewsFollowBothGroups();
     void enableRules_data();
     void enableRules();
     void readOnlyRules();
+    void readOnlyTakesClicksOnItsWholeWidth_data();
+    void readOnlyTakesClicksOnItsWholeWidth();
+    void takesTheOwnersIcon();
     void selectingTheSelectedItemAgainKeepsEdits();
     void bodyCleaningToNothing_data();
     void bodyCleaningToNothing();
@@ -128,7 +108,8 @@ void TranslateFormTest::windowLayout()
     QCOMPARE(form.objectName(), QStringLiteral("frmTranslate"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Translation"));
     QCOMPARE(form.size(), QSize(628, 556));
-    QCOMPARE(form.minimumSize(), QSize(548, 250));
+    // The minimum size is that of the whole window, frame included, as the main window's.
+    QCOMPARE(form.minimumSize().grownBy(windowFrameMargins(&form)), QSize(548, 250));
     QCOMPARE(form.rgDisplay->geometry(), QRect(40, 8, 289, 65));
     QCOMPARE(form.rgReadFrame->geometry(), QRect(360, 8, 137, 65));
     QCOMPARE(form.btFindDNA->geometry(), QRect(40, 80, 65, 25));
@@ -238,30 +219,6 @@ void TranslateFormTest::example()
                                        "    1    M  A  I   V\r\n"));
 }
 
-void TranslateFormTest::openedFromTheMainWindow()
-{
-    MainForm main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.mlSequence->setText(u">s1\r\nATGGCCATTGTA");
-
-    QString singleStrand;
-    QString aminoAcids;
-    QTimer::singleShot(0, &main, [&] {
-        auto* form = qobject_cast<TranslateForm*>(QApplication::activeModalWidget());
-        QVERIFY(form);
-        QCOMPARE(form->parentWidget(), &main);
-        singleStrand = q(form->mlTranslate->text());
-        form->rgDisplayItems->button(3)->click();
-        aminoAcids = q(form->mlTranslate->text());
-        form->btClose->click();
-    });
-    main.btTranslate->click();
-    QCOMPARE(singleStrand, QStringLiteral("    1  ATGGCCATTG TA\r\n"));
-    QCOMPARE(aminoAcids, QStringLiteral(">frame1\r\nMAIV\r\n>frame2\r\nWPL\r\n>frame3\r\nGHC\r\n"));
-    QVERIFY(!main.findChild<TranslateForm*>()); // destroyed when it closed
-}
-
 void TranslateFormTest::viewsFollowBothGroups_data()
 {
     QTest::addColumn<int>("display");
@@ -363,6 +320,39 @@ void TranslateFormTest::readOnlyRules()
     QCOMPARE(fx.text(), QStringLiteral(">frame3\r\nGHC\r\n"));
 }
 
+void TranslateFormTest::readOnlyTakesClicksOnItsWholeWidth_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addRow("box") << 6;
+    QTest::addRow("caption") << 40;
+    QTest::addRow("right end, past the caption") << 78;
+}
+
+void TranslateFormTest::readOnlyTakesClicksOnItsWholeWidth()
+{
+    QFETCH(int, x);
+    Fixture fx(u"ATGGCCATTGTA");
+    fx.choose(3);
+    QCheckBox* box = fx.form->cbReadOnly;
+    QCOMPARE(box->width(), 81);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!fx.memo()->isReadOnly());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QVERIFY(fx.memo()->isReadOnly());
+}
+
+void TranslateFormTest::takesTheOwnersIcon()
+{
+    QWidget owner;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    owner.setWindowIcon(QIcon(picture));
+    TranslateForm form(&owner);
+    QCOMPARE(form.windowIcon().cacheKey(), owner.windowIcon().cacheKey());
+}
+
 void TranslateFormTest::selectingTheSelectedItemAgainKeepsEdits()
 {
     Fixture fx(u"ATGGCCATTGTA");
@@ -407,7 +397,7 @@ void TranslateFormTest::bodyCleaningToNothing()
     QVERIFY(fx.form->DNA.empty());
 
     // A search finds nothing and says so.
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     if (display == 3) {
         fx.form->btFindProtein->click();
         fx.findNext(fx.form->FindDialogProtein, QStringLiteral("a"));
@@ -455,7 +445,7 @@ void TranslateFormTest::dnaSearch()
     fx.form->btFindDNA->click();
     QVERIFY(fx.form->FindDialogDNA->isOpen());
 
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogDNA, QStringLiteral("tTg"));
     QVERIFY(watcher.boxes.empty());
     QCOMPARE(fx.memo()->selStart(), selection);
@@ -474,7 +464,7 @@ void TranslateFormTest::dnaSearchFindNextAndWrap()
     Fixture fx(dna);
     fx.choose(2, 0);
     fx.form->btFindDNA->click();
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     const int expected[] = {10 + 1 + 7, 616, 10 + 1 + 7, 616};
     for (int offset : expected) {
         fx.findNext(fx.form->FindDialogDNA, QStringLiteral("ttg"));
@@ -523,7 +513,7 @@ void TranslateFormTest::dnaSearchMisses()
     fx.choose(1);
     fx.memo()->setSelStart(40);
     fx.form->btFindDNA->click();
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogDNA, pattern);
     QCOMPARE(watcher.boxes.size(), std::size_t(1));
     QCOMPARE(watcher.boxes[0].caption, QStringLiteral("Find Error"));
@@ -556,7 +546,7 @@ void TranslateFormTest::aminoAcidSearch()
     fx.choose(3, frame);
     fx.form->btFindProtein->click();
     QVERIFY(fx.form->FindDialogProtein->isOpen());
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogProtein, pattern);
     if (selection < 0) {
         QCOMPARE(watcher.boxes.size(), std::size_t(1));
@@ -579,7 +569,7 @@ void TranslateFormTest::aminoAcidSearchReadsEdits()
     fx.memo()->replaceSelection(u"QQ frame");
     fx.memo()->setSelStart(0);
     fx.form->btFindProtein->click();
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogProtein, QStringLiteral("qq"));
     QCOMPARE(fx.memo()->selStart(), 15);
     QCOMPARE(fx.memo()->selLength(), 2);
@@ -598,7 +588,7 @@ void TranslateFormTest::proteinDialogOverLaidOutView()
     fx.choose(0);
     QVERIFY(fx.form->FindDialogProtein->isOpen()); // it stays open over the new view
     fx.memo()->setSelStart(9);
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogProtein, QStringLiteral("atg"));
     fx.findNext(fx.form->FindDialogProtein, QStringLiteral("zzz"));
     QTest::qWait(20);
@@ -620,7 +610,7 @@ void TranslateFormTest::dnaDialogOverAminoAcidView()
     fx.form->btFindDNA->click();
     fx.choose(3);
     QVERIFY(fx.form->FindDialogDNA->isOpen());
-    MessageBoxWatcher watcher;
+    testsupport::MessageBoxRecorder watcher;
     fx.findNext(fx.form->FindDialogDNA, QStringLiteral("wpl"));
     QVERIFY(watcher.boxes.empty());
     QCOMPARE(fx.memo()->selStart(), 24);

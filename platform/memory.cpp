@@ -1,0 +1,79 @@
+#include "platform/memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+// The one platform switch of the memory module. Note for whoever adds a branch: test only
+// macros the compiler itself defines here (__linux__, _WIN32, __APPLE__); a C library's own
+// macros such as __GLIBC__ exist only after one of its headers has been included, and a test
+// of one before that silently takes the fallback.
+#if defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+
+namespace helixor::platform {
+
+void preferHugePages(void* block, std::size_t bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (block == nullptr || bytes < hugePagesWorthFrom)
+        return;
+    // Only the whole huge pages inside the block: advice on a partial page is refused.
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + hugePageBytes - 1) & ~(hugePageBytes - 1);
+    const std::uintptr_t last = (start + bytes) & ~(hugePageBytes - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+bool keepLargeBlocksForReuse()
+{
+#if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+    // glibc: blocks below the first threshold come from the heap instead of mappings of their
+    // own; the heap's free top is given back only beyond the second. Setting either also turns
+    // off glibc's own threshold adjustment, which would otherwise follow the sizes of the blocks
+    // freed so far and keep some large blocks and not others.
+    const bool mapped = ::mallopt(M_MMAP_THRESHOLD, 512 << 20) == 1;
+    const bool trimmed = ::mallopt(M_TRIM_THRESHOLD, 1024 << 20) == 1;
+    if (!mapped || !trimmed)
+        return false;
+    // The heap's first stretch of growth, asked for in huge pages before anything is written
+    // there: the block is taken and freed at once, so the heap keeps it as its free top (below
+    // the trim threshold) and carves the text-sized buffers of the first commands out of it.
+    // Those then cost a fault per 2 MiB instead of per 4 KiB on first touch. Only address space
+    // is taken; a page is made when it is first written.
+    constexpr std::size_t headroom = std::size_t{256} << 20;
+    if (void* block = std::malloc(headroom)) {
+        preferHugePages(block, headroom);
+        std::free(block);
+    }
+    return true;
+#else
+    return false; // a C library without these settings (musl)
+#endif
+}
+
+} // namespace helixor::platform
+
+#else
+
+namespace helixor::platform {
+
+void preferHugePages(void* block, std::size_t bytes)
+{
+    (void)block;
+    (void)bytes;
+}
+
+bool keepLargeBlocksForReuse()
+{
+    return false;
+}
+
+} // namespace helixor::platform
+
+#endif
