@@ -268,7 +268,9 @@ void Runner::work(Job& job) const
 {
     std::string& seq = job.seq;
     if (const auto f = unitFunction(settings_.command)) {
-        if (seqio::isAsciiBytes(seq))
+        // The unit functions map ASCII letters to ASCII letters.
+        job.ascii = seqio::isAsciiBytes(seq);
+        if (job.ascii)
             applyUnits(*f, seq.data(), seq.size(), seq.data());
         else
             seq = applyText(*f, seq);
@@ -278,9 +280,11 @@ void Runner::work(Job& job) const
     case Command::CleanDna:
     case Command::CleanProtein:
         cleanWithQuality(settings_.command == Command::CleanDna, seq, job.qual);
+        job.ascii = true; // both keep ASCII letters only
         return;
     case Command::Reverse:
-        if (seqio::isAsciiBytes(seq))
+        job.ascii = seqio::isAsciiBytes(seq);
+        if (job.ascii)
             std::reverse(seq.begin(), seq.end());
         else
             seq = reverseUtf8(seq);
@@ -291,6 +295,7 @@ void Runner::work(Job& job) const
         cleanWithQuality(true, seq, job.qual);
         reverseComplementInPlace(seq.data(), seq.size());
         std::reverse(job.qual.begin(), job.qual.end());
+        job.ascii = true;
         return;
     case Command::Translate:
         translate(job);
@@ -478,7 +483,7 @@ void Runner::write(Job& job)
     }
     const std::size_t width =
         settings_.width.value_or(keepsLength(settings_.command) ? rec.lineLength : 60);
-    out_.wrapped(job.seq, width, column_);
+    out_.wrapped(job.seq, width, column_, job.ascii);
     if (job.last)
         out_.endWrapped(column_);
 }

@@ -84,6 +84,7 @@ struct Job {
     bool first = true;
     bool last = true;
     // Results.
+    bool ascii = false; // seq is known to be ASCII after the work, so lines need no counting
     std::string text; // finished output bytes (translate, view, find)
     PrimerStats stats;
 };
