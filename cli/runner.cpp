@@ -19,6 +19,8 @@ constexpr std::size_t batchBytes = std::size_t{1} << 20;
 constexpr std::size_t batchJobs = 4096;
 // The laid-out view goes out this many blocks of 60 bases at a time.
 constexpr std::size_t viewBlocks = 512;
+// Bases translated at a time, whole codons.
+constexpr std::size_t translateStretchBases = std::size_t{3} << 20;
 
 std::optional<UnitFunction> unitFunction(Command command)
 {
@@ -331,6 +333,17 @@ void Runner::translate(Job& job) const
     const RecordInfo& rec = *job.record;
     const std::string_view br = out_.lineBreakText();
     const std::size_t width = settings_.width.value_or(60);
+    // The text is sized once for all frames: growing a text of a hundred megabytes in steps
+    // copies it over and over and holds two copies at each step.
+    std::size_t total = 0;
+    for (const int frame : settings_.frames) {
+        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+        const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
+        const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
+        total += 16 + rec.id.size() + rec.description.size() + br.size() + residues +
+                 (residues + w - 1) / w * br.size();
+    }
+    job.text.reserve(job.text.size() + total);
     bool reversed = false;
     for (const int frame : settings_.frames) {
         if ((frame < 0) != reversed) {
@@ -350,14 +363,30 @@ void Runner::translate(Job& job) const
             job.text += rec.description;
         }
         job.text += br;
-        const std::string protein =
-            translateFrame(dna, frame < 0 ? -frame - 1 : frame - 1, *settings_.table,
-                           settings_.stopSymbol, settings_.resolveAmbiguous);
-        const std::size_t w = width == 0 ? std::max<std::size_t>(protein.size(), 1) : width;
-        for (std::size_t at = 0; at < protein.size(); at += w) {
-            job.text.append(protein, at, w);
-            job.text += br;
+        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+        const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
+        const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
+        // Translated a stretch of whole codons at a time, so no protein of the whole record
+        // is held beside the text.
+        std::size_t column = 0;
+        for (std::size_t at = start; at + 3 <= dna.size(); at += translateStretchBases) {
+            const std::string protein = translateFrame(
+                std::string_view(dna).substr(at, translateStretchBases), 0, *settings_.table,
+                settings_.stopSymbol, settings_.resolveAmbiguous);
+            std::string_view rest = protein;
+            while (!rest.empty()) {
+                const std::size_t n = std::min(w - column, rest.size());
+                job.text.append(rest.substr(0, n));
+                rest.remove_prefix(n);
+                column += n;
+                if (column == w) {
+                    job.text += br;
+                    column = 0;
+                }
+            }
         }
+        if (column > 0)
+            job.text += br;
     }
 }
 
