@@ -333,8 +333,18 @@ void Runner::translate(Job& job) const
     const RecordInfo& rec = *job.record;
     const std::string_view br = out_.lineBreakText();
     const std::size_t width = settings_.width.value_or(60);
-    // The text is sized once for all frames: growing a text of a hundred megabytes in steps
-    // copies it over and over and holds two copies at each step.
+    // With one thread the jobs are worked on and written in turn, so this record's text can go
+    // out as it is made, a stretch at a time, without changing what is written or its order.
+    // Other threads' text is held until its turn and is sized once for all frames: growing a
+    // text of a hundred megabytes in steps copies it over and over and holds two copies at
+    // each step.
+    const bool streamed = settings_.threads <= 1;
+    const auto spill = [&] {
+        if (streamed && job.text.size() >= stretchBytes) {
+            out_.bytes(job.text);
+            job.text.clear();
+        }
+    };
     std::size_t total = 0;
     for (const int frame : settings_.frames) {
         const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
@@ -343,7 +353,8 @@ void Runner::translate(Job& job) const
         total += 16 + rec.id.size() + rec.description.size() + br.size() + residues +
                  (residues + w - 1) / w * br.size();
     }
-    job.text.reserve(job.text.size() + total);
+    if (!streamed)
+        job.text.reserve(job.text.size() + total);
     bool reversed = false;
     for (const int frame : settings_.frames) {
         if ((frame < 0) != reversed) {
@@ -384,6 +395,7 @@ void Runner::translate(Job& job) const
                     column = 0;
                 }
             }
+            spill();
         }
         if (column > 0)
             job.text += br;
