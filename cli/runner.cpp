@@ -222,8 +222,20 @@ void Runner::sendBatch()
     std::vector<Job> jobs = std::move(batch_);
     batch_.clear();
     batchBytes_ = 0;
-    if (settings_.threads <= 1) {
+    // A long record's translation, alone in its batch, gains nothing from another thread and
+    // would be held whole there; in turn it goes out as it is made.
+    const bool inTurn = settings_.threads <= 1 ||
+                        (settings_.command == Command::Translate && jobs.size() == 1 &&
+                         jobs.front().seq.size() >= batchBytes);
+    if (inTurn) {
+        while (!pending_.empty()) {
+            std::vector<Job> done = pending_.front().get();
+            pending_.pop_front();
+            for (Job& job : done)
+                write(job);
+        }
         for (Job& job : jobs) {
+            job.inTurn = true;
             work(job);
             write(job);
         }
@@ -333,12 +345,11 @@ void Runner::translate(Job& job) const
     const RecordInfo& rec = *job.record;
     const std::string_view br = out_.lineBreakText();
     const std::size_t width = settings_.width.value_or(60);
-    // With one thread the jobs are worked on and written in turn, so this record's text can go
-    // out as it is made, a stretch at a time, without changing what is written or its order.
-    // Other threads' text is held until its turn and is sized once for all frames: growing a
-    // text of a hundred megabytes in steps copies it over and over and holds two copies at
-    // each step.
-    const bool streamed = settings_.threads <= 1;
+    // A job worked on in turn can send its text out as it is made, a stretch at a time,
+    // without changing what is written or its order. Other threads' text is held until its
+    // turn and is sized once for all frames: growing a text of a hundred megabytes in steps
+    // copies it over and over and holds two copies at each step.
+    const bool streamed = job.inTurn;
     const auto spill = [&] {
         if (streamed && job.text.size() >= stretchBytes) {
             out_.bytes(job.text);

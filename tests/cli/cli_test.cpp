@@ -426,10 +426,19 @@ TEST(Translate, LongRecordEqualsTheWholeTranslationOfEachFrame)
             expected += ">long_frame=" + std::to_string(frame) + "\n" +
                         wrap(std::u16string(protein.begin(), protein.end()), width);
         }
-        const Result run =
-            runCli({"translate", "--frame", "6", "-w", std::to_string(width), input.string()});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(run.out == expected) << "width " << width;
+        // Short records on both sides: with threads they are worked on elsewhere and must
+        // still come out around the long one in input order.
+        const std::string shortRecord = ">s\nATGGCC\n";
+        const std::string shortText = ">s_frame=1\nMA\n>s_frame=2\nW\n>s_frame=3\nG\n"
+                                      ">s_frame=-1\nGH\n>s_frame=-2\nA\n>s_frame=-3\nP\n";
+        writeFile(input, shortRecord + ">long\n" + body + "\n" + shortRecord);
+        for (const char* threads : {"1", "2"}) {
+            const Result run = runCli({"translate", "--frame", "6", "-w", std::to_string(width),
+                                       "-j", threads, input.string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == shortText + expected + shortText)
+                << "width " << width << ", threads " << threads;
+        }
     }
     fs::remove(input);
 }
