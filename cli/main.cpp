@@ -1,8 +1,8 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
-#include "cli/heaptuning.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
+#include "platform/memory.h"
 #include "seqio/bytesource.h"
 #include "seqio/sequencefile.h"
 
@@ -339,7 +339,7 @@ int main(int argc, char** argv)
         settings.findFormat =
             findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
-    helixor::cli::keepFreedHeapMemory();
+    helixor::platform::keepLargeBlocksForReuse();
 #if defined(SIGXFSZ)
     // A file size limit then fails the write, which we report and clean up after, instead of
     // killing the process with a partial temporary file left behind.

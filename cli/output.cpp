@@ -111,14 +111,14 @@ void Output::number(unsigned long long value)
     used_ += n;
 }
 
-void Output::wrapped(std::string_view seq, std::size_t width, std::size_t& column)
+void Output::wrapped(std::string_view seq, std::size_t width, std::size_t& column, bool ascii)
 {
     if (width == 0) {
         bytes(seq);
         column += seq.size();
         return;
     }
-    if (seqio::isAsciiBytes(seq)) {
+    if (ascii || seqio::isAsciiBytes(seq)) {
         while (!seq.empty()) {
             const std::size_t n = std::min(width - column, seq.size());
             bytes(seq.substr(0, n));

@@ -33,7 +33,9 @@ public:
     void lineBreak();
     void number(unsigned long long value);
     // Sequence text in lines of `width` characters (0: one line), going on from `column`.
-    void wrapped(std::string_view seq, std::size_t width, std::size_t& column);
+    // `ascii` tells that the caller knows seq to be ASCII, which spares a scan for characters
+    // of several bytes.
+    void wrapped(std::string_view seq, std::size_t width, std::size_t& column, bool ascii = false);
     // Ends the current wrapped line, if it has anything.
     void endWrapped(std::size_t& column);
     std::string_view lineBreakText() const { return crlf_ ? "\r\n" : "\n"; }

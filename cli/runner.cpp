@@ -19,6 +19,8 @@ constexpr std::size_t batchBytes = std::size_t{1} << 20;
 constexpr std::size_t batchJobs = 4096;
 // The laid-out view goes out this many blocks of 60 bases at a time.
 constexpr std::size_t viewBlocks = 512;
+// Bases translated at a time, whole codons.
+constexpr std::size_t translateStretchBases = std::size_t{3} << 20;
 
 std::optional<UnitFunction> unitFunction(Command command)
 {
@@ -220,8 +222,20 @@ void Runner::sendBatch()
     std::vector<Job> jobs = std::move(batch_);
     batch_.clear();
     batchBytes_ = 0;
-    if (settings_.threads <= 1) {
+    // A long record's translation, alone in its batch, gains nothing from another thread and
+    // would be held whole there; in turn it goes out as it is made.
+    const bool inTurn = settings_.threads <= 1 ||
+                        (settings_.command == Command::Translate && jobs.size() == 1 &&
+                         jobs.front().seq.size() >= batchBytes);
+    if (inTurn) {
+        while (!pending_.empty()) {
+            std::vector<Job> done = pending_.front().get();
+            pending_.pop_front();
+            for (Job& job : done)
+                write(job);
+        }
         for (Job& job : jobs) {
+            job.inTurn = true;
             work(job);
             write(job);
         }
@@ -268,7 +282,9 @@ void Runner::work(Job& job) const
 {
     std::string& seq = job.seq;
     if (const auto f = unitFunction(settings_.command)) {
-        if (seqio::isAsciiBytes(seq))
+        // The unit functions map ASCII letters to ASCII letters.
+        job.ascii = seqio::isAsciiBytes(seq);
+        if (job.ascii)
             applyUnits(*f, seq.data(), seq.size(), seq.data());
         else
             seq = applyText(*f, seq);
@@ -278,9 +294,11 @@ void Runner::work(Job& job) const
     case Command::CleanDna:
     case Command::CleanProtein:
         cleanWithQuality(settings_.command == Command::CleanDna, seq, job.qual);
+        job.ascii = true; // both keep ASCII letters only
         return;
     case Command::Reverse:
-        if (seqio::isAsciiBytes(seq))
+        job.ascii = seqio::isAsciiBytes(seq);
+        if (job.ascii)
             std::reverse(seq.begin(), seq.end());
         else
             seq = reverseUtf8(seq);
@@ -291,6 +309,7 @@ void Runner::work(Job& job) const
         cleanWithQuality(true, seq, job.qual);
         reverseComplementInPlace(seq.data(), seq.size());
         std::reverse(job.qual.begin(), job.qual.end());
+        job.ascii = true;
         return;
     case Command::Translate:
         translate(job);
@@ -326,6 +345,27 @@ void Runner::translate(Job& job) const
     const RecordInfo& rec = *job.record;
     const std::string_view br = out_.lineBreakText();
     const std::size_t width = settings_.width.value_or(60);
+    // A job worked on in turn can send its text out as it is made, a stretch at a time,
+    // without changing what is written or its order. Other threads' text is held until its
+    // turn and is sized once for all frames: growing a text of a hundred megabytes in steps
+    // copies it over and over and holds two copies at each step.
+    const bool streamed = job.inTurn;
+    const auto spill = [&] {
+        if (streamed && job.text.size() >= stretchBytes) {
+            out_.bytes(job.text);
+            job.text.clear();
+        }
+    };
+    std::size_t total = 0;
+    for (const int frame : settings_.frames) {
+        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+        const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
+        const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
+        total += 16 + rec.id.size() + rec.description.size() + br.size() + residues +
+                 (residues + w - 1) / w * br.size();
+    }
+    if (!streamed)
+        job.text.reserve(job.text.size() + total);
     bool reversed = false;
     for (const int frame : settings_.frames) {
         if ((frame < 0) != reversed) {
@@ -345,14 +385,31 @@ void Runner::translate(Job& job) const
             job.text += rec.description;
         }
         job.text += br;
-        const std::string protein =
-            translateFrame(dna, frame < 0 ? -frame - 1 : frame - 1, *settings_.table,
-                           settings_.stopSymbol, settings_.resolveAmbiguous);
-        const std::size_t w = width == 0 ? std::max<std::size_t>(protein.size(), 1) : width;
-        for (std::size_t at = 0; at < protein.size(); at += w) {
-            job.text.append(protein, at, w);
-            job.text += br;
+        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+        const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
+        const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
+        // Translated a stretch of whole codons at a time, so no protein of the whole record
+        // is held beside the text.
+        std::size_t column = 0;
+        for (std::size_t at = start; at + 3 <= dna.size(); at += translateStretchBases) {
+            const std::string protein = translateFrame(
+                std::string_view(dna).substr(at, translateStretchBases), 0, *settings_.table,
+                settings_.stopSymbol, settings_.resolveAmbiguous);
+            std::string_view rest = protein;
+            while (!rest.empty()) {
+                const std::size_t n = std::min(w - column, rest.size());
+                job.text.append(rest.substr(0, n));
+                rest.remove_prefix(n);
+                column += n;
+                if (column == w) {
+                    job.text += br;
+                    column = 0;
+                }
+            }
+            spill();
         }
+        if (column > 0)
+            job.text += br;
     }
 }
 
@@ -478,7 +535,7 @@ void Runner::write(Job& job)
     }
     const std::size_t width =
         settings_.width.value_or(keepsLength(settings_.command) ? rec.lineLength : 60);
-    out_.wrapped(job.seq, width, column_);
+    out_.wrapped(job.seq, width, column_, job.ascii);
     if (job.last)
         out_.endWrapped(column_);
 }

@@ -31,7 +31,11 @@ FileWriter::FileWriter(const std::filesystem::path& path, bool gzip)
 {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "." + a temporary.
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0)
         fail("cannot create a file beside", errno);

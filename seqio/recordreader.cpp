@@ -54,6 +54,7 @@ bool RecordReader::fill()
     }
     crKnown_ = false;
     lfKnown_ = false;
+    nonAsciiKnown_ = false;
     const std::size_t got = input_.read(buffer_.get() + end_, bufferSize - end_);
     if (got == 0) {
         eof_ = true;
@@ -143,7 +144,13 @@ std::size_t RecordReader::takeRun(std::string& into, std::size_t limit)
         }
     }
     const std::string_view run(p, n);
-    if (!isAsciiBytes(run)) {
+    // The buffer is scanned for non-ASCII bytes once per fill, not once per line.
+    if (!nonAsciiKnown_ || (nextNonAscii_ < pos_ && nextNonAscii_ != end_)) {
+        const char* b = buffer_.get();
+        nextNonAscii_ = pos_ + firstNonAscii(std::string_view(b + pos_, end_ - pos_));
+        nonAsciiKnown_ = true;
+    }
+    if (pos_ + n > nextNonAscii_) {
         const std::size_t bad = firstInvalidUtf8(run);
         if (bad < n)
             fail("invalid UTF-8 in record " + std::to_string(number_) + " at byte offset " +

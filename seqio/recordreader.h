@@ -63,6 +63,8 @@ private:
     std::size_t nextLf_ = 0;
     bool crKnown_ = false;
     bool lfKnown_ = false;
+    std::size_t nextNonAscii_ = 0; // the next byte above 0x7F at or after pos_, or end_
+    bool nonAsciiKnown_ = false;
     unsigned long long base_ = 0; // input offset of buffer_[0]
     bool eof_ = false;
     bool started_ = false;

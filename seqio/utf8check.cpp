@@ -29,6 +29,25 @@ bool isAsciiBytes(std::string_view bytes)
     return (any & 0x8080808080808080ull) == 0;
 }
 
+std::size_t firstNonAscii(std::string_view bytes)
+{
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    // Whole blocks are tested at once; the byte is only looked for inside the block that has it.
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return i;
+    }
+    return n;
+}
+
 std::size_t utf16Length(std::string_view utf8)
 {
     if (isAsciiBytes(utf8))

@@ -7,6 +7,8 @@ namespace helixor::seqio {
 
 // True when every byte is below 0x80.
 bool isAsciiBytes(std::string_view bytes);
+// The index of the first byte at or above 0x80, or bytes.size() when there is none.
+std::size_t firstNonAscii(std::string_view bytes);
 
 // The UTF-16 code units the UTF-8 text takes (the editor's positions count these).
 std::size_t utf16Length(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include "sequence/filters.h"
 #include "sequence/findnext.h"
 #include "sequence/geneticcode.h"
+#include "sequence/geneticcodes.h"
 #include "sequence/header.h"
 #include "sequence/primer.h"
 #include "sequence/transforms.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -389,6 +391,56 @@ TEST(Translate, EachFrameIsARecordNamedByIdentifierAndFrame)
             EXPECT_EQ(run.out, expected) << "frame " << fr.frame << " width " << width;
         }
     }
+}
+
+TEST(Translate, LongRecordEqualsTheWholeTranslationOfEachFrame)
+{
+    // Ten megabases with a few letters the clean-up drops, and a length that is no multiple of
+    // three: a record the tool translates in several pieces.
+    std::string body;
+    std::uint32_t x = 12345;
+    while (body.size() < 10'000'001) {
+        x = x * 1103515245u + 12345u;
+        body += "ACGTacgtNRY"[(x >> 16) % 11];
+        if ((x >> 8) % 1000 == 0)
+            body += "x*";
+        if (body.size() % 61 == 0)
+            body += '\n';
+    }
+    const fs::path input = tempFile("long_translate.fa");
+    writeFile(input, ">long\n" + body + "\n");
+    std::string dna;
+    for (const char c : body) {
+        if (std::strchr("ACGTacgtNRY", c) != nullptr)
+            dna += c;
+    }
+    std::u16string reverse(dna.begin(), dna.end());
+    reverse = revcomp(reverse);
+    const std::string reversed(reverse.begin(), reverse.end());
+    const helixor::CodonTable& table = *helixor::codonTable(1);
+    for (const std::size_t width : {std::size_t{7}, std::size_t{0}}) {
+        std::string expected;
+        for (const int frame : {1, 2, 3, -1, -2, -3}) {
+            const std::string protein = helixor::translateFrame(
+                frame > 0 ? dna : reversed, frame > 0 ? frame - 1 : -frame - 1, table);
+            expected += ">long_frame=" + std::to_string(frame) + "\n" +
+                        wrap(std::u16string(protein.begin(), protein.end()), width);
+        }
+        // Short records on both sides: with threads they are worked on elsewhere and must
+        // still come out around the long one in input order.
+        const std::string shortRecord = ">s\nATGGCC\n";
+        const std::string shortText = ">s_frame=1\nMA\n>s_frame=2\nW\n>s_frame=3\nG\n"
+                                      ">s_frame=-1\nGH\n>s_frame=-2\nA\n>s_frame=-3\nP\n";
+        writeFile(input, shortRecord + ">long\n" + body + "\n" + shortRecord);
+        for (const char* threads : {"1", "2"}) {
+            const Result run = runCli({"translate", "--frame", "6", "-w", std::to_string(width),
+                                       "-j", threads, input.string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == shortText + expected + shortText)
+                << "width " << width << ", threads " << threads;
+        }
+    }
+    fs::remove(input);
 }
 
 TEST(Translate, WorkedExample)

@@ -2,6 +2,7 @@
 // line breaks, two-byte characters and buffer ends falling anywhere.
 
 #include "seqio/recordreader.h"
+#include "seqio/sequencefile.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST(RecordReader, StretchesJoinToTheWholeRecord)
         }
         fs::remove(path);
     }
+}
+
+TEST(RecordReader, BadUtf8IsFoundAfterGoodTextInTheSameBuffer)
+{
+    // Each bad byte follows ASCII lines and well-formed two-byte characters held in the same
+    // buffer fill, so a check that looked only at the first non-ASCII byte would miss it.
+    const struct {
+        std::string file;
+        std::size_t record, offset;
+    } cases[] = {
+        {">a\nACGT\nA\xC3\xA9T\nACGT\nAC\xFFT\n", 1, 20},
+        {">a \xC3\xA9\nACGT\n>b\nAC\nGT\xC3\n", 2, 19},
+        {">a\nAC\xC3\xA9\n>b \xE2\x82\n", 2, 11},
+        {"@r \xC3\xA9\nACG\n+\nIII\n@s\nA\x80\n+\nII\n", 2, 20},
+    };
+    const fs::path path =
+        fs::temp_directory_path() / ("helixor_reader_bad_" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.file;
+        std::string message;
+        try {
+            readAll(path, 2);
+        } catch (const helixor::seqio::SequenceFileError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find("invalid UTF-8 in record " + std::to_string(c.record) +
+                               " at byte offset " + std::to_string(c.offset)),
+                  std::string::npos)
+            << c.file << ": " << message;
+    }
+    fs::remove(path);
 }
 
 } // namespace
