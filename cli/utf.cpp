@@ -1,5 +1,7 @@
 #include "cli/utf.h"
 
+#include "sequence/utf16.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -97,9 +99,8 @@ std::size_t decodeUtf8(const unsigned char* in, std::size_t n, char16_t* out, st
             }
             const std::uint32_t cp = ((b & 0x07u) << 18) | ((b1 & 0x3Fu) << 12) |
                                      ((in[i + 2] & 0x3Fu) << 6) | (in[i + 3] & 0x3Fu);
-            const std::uint32_t v = cp - 0x10000;
-            *o++ = static_cast<char16_t>(0xD800 + (v >> 10));
-            *o++ = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            *o++ = highSurrogateOf(cp);
+            *o++ = lowSurrogateOf(cp);
         }
         i += len;
     }
@@ -170,11 +171,10 @@ std::size_t encodeUtf8(const char16_t* in, std::size_t n, char* out)
         }
         std::uint32_t cp = u;
         std::size_t used = 1;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) +
-                 (static_cast<std::uint32_t>(in[i + 1]) - 0xDC00);
+        if (isHighSurrogate(u) && i + 1 < n && isLowSurrogate(in[i + 1])) {
+            cp = codePointOf(u, in[i + 1]);
             used = 2;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if (isSurrogate(u)) {
             cp = 0xFFFD;
         }
         if (cp < 0x800) {
