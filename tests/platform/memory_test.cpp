@@ -16,6 +16,18 @@ namespace {
 
 using helixor::platform::hugePageBytes;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 TEST(HugeArray, LargeArraysStartOnAHugePageAndRoundUpToWholePages)
 {
     const std::size_t count = 3 * hugePageBytes / sizeof(char16_t) + 5;
@@ -67,6 +79,8 @@ TEST(PreferHugePages, TakesAnyBlock)
 // a mapping of its own that free() would hand back to the system.
 TEST(KeepLargeBlocksForReuse, TextSizedBlocksComeFromTheHeap)
 {
+    if (underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer brings its own allocator, which takes no settings";
     ASSERT_TRUE(helixor::platform::keepLargeBlocksForReuse());
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     void* block = std::malloc(std::size_t{40} << 20);
