@@ -5,6 +5,11 @@ target_compile_options(helixor_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 if(HELIXOR_WERROR)
   target_compile_options(helixor_warnings INTERFACE -Werror)
+  # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string code that cannot
+  # happen (GCC bug 105329); it stays a warning there rather than stopping the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(helixor_warnings INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 
 # Qt's string hygiene: no implicit conversions between QString and char arrays.
