@@ -6,7 +6,6 @@
 #include "sequence/filters.h"
 #include "sequence/transforms.h"
 
-
 namespace helixor::cli {
 namespace {
 
@@ -72,12 +71,14 @@ std::string applyText(UnitFunction f, std::string_view utf8)
 
 bool keptByCleanDna(char c)
 {
-    return static_cast<unsigned char>(c) < 0x80 && helixor::keptByCleanDNA(static_cast<char16_t>(c));
+    return static_cast<unsigned char>(c) < 0x80 &&
+           helixor::keptByCleanDNA(static_cast<char16_t>(c));
 }
 
 bool keptByCleanProtein(char c)
 {
-    return static_cast<unsigned char>(c) < 0x80 && helixor::keptByCleanProtein(static_cast<char16_t>(c));
+    return static_cast<unsigned char>(c) < 0x80 &&
+           helixor::keptByCleanProtein(static_cast<char16_t>(c));
 }
 
 std::size_t cleanInPlace(bool dna, char* p, std::size_t n)

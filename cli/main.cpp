@@ -122,7 +122,8 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
         outputPath.empty() ? regularFile("", 1) : regularFile(outputPath, -1);
     if (output) {
         for (const std::string& path : inputs) {
-            const std::optional<FileId> in = path == "-" ? regularFile("", 0) : regularFile(path, -1);
+            const std::optional<FileId> in =
+                path == "-" ? regularFile("", 0) : regularFile(path, -1);
             if (in && in->dev == output->dev && in->ino == output->ino) {
                 complain(path == "-" ? std::string("standard input") : path,
                          "is also the output; write the output to another file");
@@ -286,11 +287,13 @@ int main(int argc, char** argv)
 
     CLI::App* chosen = app.get_subcommands().front();
     settings.command = byApp.at(chosen);
-    if (const CLI::Option* w = chosen->get_option_no_throw("--width"); w != nullptr && w->count() > 0) {
+    if (const CLI::Option* w = chosen->get_option_no_throw("--width");
+        w != nullptr && w->count() > 0) {
         const auto columns = decimal(width, 1000000000ull);
         if (!columns)
             return usage("--width takes a number of columns in decimal digits, 0 for one line, "
-                         "not '" + width + "'");
+                         "not '" +
+                         width + "'");
         settings.width = static_cast<std::size_t>(*columns);
     }
     unsigned cores = std::thread::hardware_concurrency();
@@ -312,7 +315,8 @@ int main(int argc, char** argv)
         settings.table = id ? helixor::codonTable(static_cast<int>(*id)) : nullptr;
         if (settings.table == nullptr)
             return usage("--table takes the number of an NCBI genetic code (1 to 6, 9 to 16, "
-                         "21 to 33), not '" + table + "'");
+                         "21 to 33), not '" +
+                         table + "'");
         if (stopSymbol.size() != 1 || static_cast<unsigned char>(stopSymbol[0]) < 0x21 ||
             static_cast<unsigned char>(stopSymbol[0]) > 0x7E)
             return usage("--stop-symbol takes one printable ASCII character");

@@ -144,9 +144,8 @@ void Runner::run(seqio::ByteSource& input)
     seqio::RecordReader reader(input);
     const bool whole = needsWholeRecord(settings_.command);
     reader.setStretchSize(whole ? std::numeric_limits<std::size_t>::max() : stretchBytes);
-    const std::size_t keep = settings_.command == Command::Find && forward_->length() > 0
-                                 ? forward_->length() - 1
-                                 : 0;
+    const std::size_t keep =
+        settings_.command == Command::Find && forward_->length() > 0 ? forward_->length() - 1 : 0;
     seqio::RecordStretch r;
     while (reader.next(r)) {
         auto info = std::make_shared<RecordInfo>();
@@ -157,7 +156,7 @@ void Runner::run(seqio::ByteSource& input)
         info->id = std::move(r.id);
         info->description = std::move(r.description);
         info->lineLength = r.lineLength;
-        std::string tail; // the end of the previous stretch, for hits across stretches
+        std::string tail;      // the end of the previous stretch, for hits across stretches
         std::size_t units = 0; // of the record's sequence before this stretch
         for (;;) {
             const std::size_t nextOffset = r.offset + r.sequence.size();
@@ -224,9 +223,9 @@ void Runner::sendBatch()
     batchBytes_ = 0;
     // A long record's translation, alone in its batch, gains nothing from another thread and
     // would be held whole there; in turn it goes out as it is made.
-    const bool inTurn = settings_.threads <= 1 ||
-                        (settings_.command == Command::Translate && jobs.size() == 1 &&
-                         jobs.front().seq.size() >= batchBytes);
+    const bool inTurn =
+        settings_.threads <= 1 || (settings_.command == Command::Translate && jobs.size() == 1 &&
+                                   jobs.front().seq.size() >= batchBytes);
     if (inTurn) {
         while (!pending_.empty()) {
             std::vector<Job> done = pending_.front().get();
@@ -320,10 +319,9 @@ void Runner::work(Job& job) const
         seq.clear();
         seq.shrink_to_fit();
         const std::string_view br = out_.lineBreakText();
-        layOutTranslationText(dna, settings_.display, settings_.viewFrame, viewBlocks,
-                              [&job, br](std::u16string_view text) {
-                                  job.text += utf8Of(text, br);
-                              });
+        layOutTranslationText(
+            dna, settings_.display, settings_.viewFrame, viewBlocks,
+            [&job, br](std::u16string_view text) { job.text += utf8Of(text, br); });
         return;
     }
     case Command::Primer:
@@ -392,9 +390,9 @@ void Runner::translate(Job& job) const
         // is held beside the text.
         std::size_t column = 0;
         for (std::size_t at = start; at + 3 <= dna.size(); at += translateStretchBases) {
-            const std::string protein = translateFrame(
-                std::string_view(dna).substr(at, translateStretchBases), 0, *settings_.table,
-                settings_.stopSymbol, settings_.resolveAmbiguous);
+            const std::string protein =
+                translateFrame(std::string_view(dna).substr(at, translateStretchBases), 0,
+                               *settings_.table, settings_.stopSymbol, settings_.resolveAmbiguous);
             std::string_view rest = protein;
             while (!rest.empty()) {
                 const std::size_t n = std::min(w - column, rest.size());
@@ -433,8 +431,7 @@ void Runner::findHits(Job& job) const
         if (at + m <= job.context)
             return; // found with the previous stretch
         const unsigned long long start = job.offset + (ascii ? at : unitsBefore(at));
-        const unsigned long long end =
-            start + (ascii ? m : seqio::utf16Length(seq.substr(at, m)));
+        const unsigned long long end = start + (ascii ? m : seqio::utf16Length(seq.substr(at, m)));
         if (settings_.findFormat == FindFormat::Bed) {
             if (rec.hasHeader)
                 out += rec.id;
@@ -504,8 +501,8 @@ void Runner::write(Job& job)
         }
         add(stats_, job.stats);
         if (job.last && stats_.length > 0) { // nothing to report otherwise, as in the program
-            out_.bytes(utf8Of(primerReport(stats_, settings_.decimalSeparator),
-                              out_.lineBreakText()));
+            out_.bytes(
+                utf8Of(primerReport(stats_, settings_.decimalSeparator), out_.lineBreakText()));
             out_.lineBreak();
         }
         return;

@@ -84,9 +84,9 @@ struct Job {
     bool first = true;
     bool last = true;
     // Results.
-    bool ascii = false; // seq is known to be ASCII after the work, so lines need no counting
+    bool ascii = false;  // seq is known to be ASCII after the work, so lines need no counting
     bool inTurn = false; // worked on when every job before it is written: may write as it goes
-    std::string text; // finished output bytes (translate, view, find)
+    std::string text;    // finished output bytes (translate, view, find)
     PrimerStats stats;
 };
 

@@ -71,7 +71,7 @@ private:
     FileFormat format_ = FileFormat::Plain;
     std::size_t stretch_ = std::numeric_limits<std::size_t>::max();
     std::size_t number_ = 0;
-    bool inSequence_ = false;   // a FASTA record's sequence continues after the last stretch
+    bool inSequence_ = false; // a FASTA record's sequence continues after the last stretch
     bool atLineStart_ = true;
     std::size_t lines_ = 0;       // sequence lines of the current record begun so far
     std::size_t firstLength_ = 0; // length of its first sequence line

@@ -194,7 +194,8 @@ int main(int argc, char** argv)
     const Bytes text = makeFasta(static_cast<std::size_t>(mb) * 1000000);
 
     Bytes copy(text.size());
-    const double copySeconds = bestSeconds([&] { std::memcpy(copy.data(), text.data(), text.size()); });
+    const double copySeconds =
+        bestSeconds([&] { std::memcpy(copy.data(), text.data(), text.size()); });
     std::printf("FASTA of random bases in 60-column lines, %zu bytes; best of %d runs\n",
                 text.size(), runs);
     std::printf("memcpy of the same size: %.0f MB/s\n\n", mbPerSecond(text.size(), copySeconds));

@@ -39,8 +39,7 @@ const std::string dataDir = HELIXOR_CLI_DATA;
 // A file name of this test process alone: other test runs may share the folder.
 fs::path tempFile(const std::string& name)
 {
-    return fs::temp_directory_path() /
-           ("helixor_cli_" + std::to_string(::getpid()) + "_" + name);
+    return fs::temp_directory_path() / ("helixor_cli_" + std::to_string(::getpid()) + "_" + name);
 }
 
 std::string data(const std::string& name)
@@ -299,7 +298,8 @@ TEST_P(KeepBreakCommand, EqualsTheLibraryOnTheSequenceWithLfCrLfAndCrInput)
     for (char& ch : crOnly)
         if (ch == '\n')
             ch = '\r';
-    const fs::path cr = fs::temp_directory_path() / ("helixor_cli_cr_" + std::to_string(::getpid()));
+    const fs::path cr =
+        fs::temp_directory_path() / ("helixor_cli_cr_" + std::to_string(::getpid()));
     writeFile(cr, crOnly);
     EXPECT_EQ(runCli({c.command, cr.string()}).out, expected);
     fs::remove(cr);
@@ -548,8 +548,7 @@ TEST(Primer, ReportsEachRecordWithTheChosenSeparator)
 
 std::string idOf(const EditorText& r, std::size_t number)
 {
-    return r.hasHeader ? r.header.substr(0, r.header.find_first_of(" \t"))
-                       : std::to_string(number);
+    return r.hasHeader ? r.header.substr(0, r.header.find_first_of(" \t")) : std::to_string(number);
 }
 
 TEST(Find, EveryHitInTheSequenceAsBed)
@@ -590,16 +589,14 @@ TEST(Find, AcrossLineBreaksBothStrandsDegenerateAndTsv)
         // A hit across a line break.
         {{"find", "CGTA"}, "acgt\t1\t5\tCGTA\t0\t+\n"},
         // Minus-strand hits in forward coordinates: GGT is the reverse complement of ACC.
-        {{"find", "--both-strands", "ACC"},
-         "r3\t0\t3\tACC\t0\t-\nr3\t3\t6\tACC\t0\t+\n"},
+        {{"find", "--both-strands", "ACC"}, "r3\t0\t3\tACC\t0\t-\nr3\t3\t6\tACC\t0\t+\n"},
         // A palindrome is found on both strands.
         {{"find", "--both-strands", "GATC"}, "r3\t6\t10\tGATC\t0\t+\nr3\t6\t10\tGATC\t0\t-\n"},
         {{"find", "GNNC"}, ""},
         {{"find", "--degenerate", "GNNC"},
          "acgt\t2\t6\tGNNC\t0\t+\nr3\t1\t5\tGNNC\t0\t+\nr3\t6\t10\tGNNC\t0\t+\n"
          "r3\t10\t14\tGNNC\t0\t+\n"},
-        {{"find", "--degenerate", "--both-strands", "RAAC"},
-         "r3\t10\t14\tRAAC\t0\t+\n"},
+        {{"find", "--degenerate", "--both-strands", "RAAC"}, "r3\t10\t14\tRAAC\t0\t+\n"},
         {{"find", "--degenerate", "--both-strands", "TCGR"},
          "r3\t4\t8\tTCGR\t0\t-\nr3\t8\t12\tTCGR\t0\t+\nr3\t8\t12\tTCGR\t0\t-\n"},
         {{"find", "--format", "tsv", "--both-strands", "cc"},
@@ -796,14 +793,14 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
             for (std::size_t at = lowered.find(pattern); at != std::u16string::npos;
                  at = lowered.find(pattern, at + 1))
                 hits += idOf(records[i], i + 1) + "\t" + std::to_string(at) + "\t" +
-                        std::to_string(at + pattern.size()) + "\t" + toUtf8(pattern) +
-                        "\t0\t+\n";
+                        std::to_string(at + pattern.size()) + "\t" + toUtf8(pattern) + "\t0\t+\n";
         }
         ASSERT_GT(hits.size(), 40000u);
         cases.push_back({{"find", toUtf8(pattern)}, hits});
     }
     // Several threads give the same output, in the same order.
-    cases.push_back({{"complement", "-j", "3"}, expectKeepLength(input.string(), helixor::Complement)});
+    cases.push_back(
+        {{"complement", "-j", "3"}, expectKeepLength(input.string(), helixor::Complement)});
 
     for (const auto& [args, expected] : cases) {
         std::vector<std::string> withFile = args;
@@ -824,8 +821,8 @@ TEST(Input, LargeRecordAcrossBlocksAndPieces)
 // Runs a shell command line in a folder of its own; `$CLI` is the tool.
 Result runShell(const fs::path& dir, const std::string& line)
 {
-    const std::string shell = "cd " + quote(dir.string()) + " && CLI=" + quote(cliPath) +
-                              " && { " + line + "; } > stdout 2> stderr; echo $? > status";
+    const std::string shell = "cd " + quote(dir.string()) + " && CLI=" + quote(cliPath) + " && { " +
+                              line + "; } > stdout 2> stderr; echo $? > status";
     Result r;
     if (std::system(("sh -c " + quote(shell)).c_str()) == -1)
         return r;
@@ -925,8 +922,8 @@ TEST(Output, AppendKeepsEarlierContentAndTheSameFileIsRefused)
     writeFile(dir / "good.fa", ">g\nACGT\n");
     writeFile(dir / "out.txt", "earlier\n");
     // A bad input takes back only what the run wrote for it: the earlier content stays.
-    Result run = runShell(dir.path(), "$CLI complement good.fa " + quote(data("bad_utf8.fa")) +
-                                          " >> out.txt");
+    Result run = runShell(dir.path(),
+                          "$CLI complement good.fa " + quote(data("bad_utf8.fa")) + " >> out.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(readFile(dir / "out.txt"), "earlier\n>g\nTGCA\n");
 

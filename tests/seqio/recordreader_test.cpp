@@ -49,7 +49,8 @@ TEST(RecordReader, StretchesJoinToTheWholeRecord)
 {
     // Long enough to cross the reader's 4 MiB buffer several times; each line holds a
     // two-byte character, so stretch and buffer ends fall inside one now and then.
-    const std::string line = "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN\xC3\xA9" "AC";
+    const std::string line = "ACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTNACGTN\xC3\xA9"
+                             "AC";
     std::string joined;
     while (joined.size() < (std::size_t{9} << 20))
         joined += line;

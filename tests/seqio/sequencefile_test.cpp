@@ -51,8 +51,8 @@ TEST(ReadSequenceFile, FastaWithEveryKindOfLineBreak)
 {
     for (const std::string br : {"\n", "\r\n", "\r"}) {
         const fs::path path = tempPath("breaks.fa");
-        writeRaw(path, ">s1 first  record" + br + "ACGT" + br + "AC" + br + br + ">s2" + br +
-                           "GG" + br + "tt");
+        writeRaw(path, ">s1 first  record" + br + "ACGT" + br + "AC" + br + br + ">s2" + br + "GG" +
+                           br + "tt");
         const auto contents = readSequenceFile(path);
         EXPECT_EQ(contents.format, FileFormat::Fasta);
         EXPECT_FALSE(contents.compressed);
@@ -81,7 +81,8 @@ TEST(ReadSequenceFile, FastqPlainAndEmpty)
     EXPECT_EQ(contents.records[1].sequence, "GG");
     EXPECT_EQ(contents.records[1].quality, "#!");
 
-    writeRaw(path, "\xEF\xBB\xBF" "acgt\nGTAC\n");
+    writeRaw(path, "\xEF\xBB\xBF"
+                   "acgt\nGTAC\n");
     contents = readSequenceFile(path);
     EXPECT_EQ(contents.format, FileFormat::Plain);
     ASSERT_EQ(contents.records.size(), 1u);
@@ -102,13 +103,18 @@ TEST(ReadSequenceFile, BadTextAndOtherCompressionsAreRefusedByName)
     writeRaw(path, ">ok\nAC\n>x\nA\xC3(\n");
     EXPECT_EQ(messageOf(path), path.string() + ": invalid UTF-8 in record 2 at byte offset 11");
     // Non-ASCII text that is UTF-8 is kept as it is.
-    writeRaw(path, ">caf\xC3\xA9\nA\xCE\xB1" "C\n");
-    EXPECT_EQ(readSequenceFile(path).records[0].sequence, "A\xCE\xB1" "C");
+    writeRaw(path, ">caf\xC3\xA9\nA\xCE\xB1"
+                   "C\n");
+    EXPECT_EQ(readSequenceFile(path).records[0].sequence, "A\xCE\xB1"
+                                                          "C");
 
     const struct {
         std::string magic, format, tool;
     } formats[] = {{"BZh91AY&SY", "bzip2", "bunzip2"},
-                   {std::string("\xFD" "7zXZ\0\0", 7), "xz", "unxz"},
+                   {std::string("\xFD"
+                                "7zXZ\0\0",
+                                7),
+                    "xz", "unxz"},
                    {"\x28\xB5\x2F\xFD\x04\x00", "zstd", "unzstd"}};
     for (const auto& f : formats) {
         writeRaw(path, f.magic + "rest");
