@@ -1,5 +1,6 @@
 #include "cli/runner.h"
 
+#include "cli/chunkpipeline.h"
 #include "cli/utf.h"
 #include "seqio/recordreader.h"
 #include "seqio/utf8check.h"
@@ -101,6 +102,31 @@ void appendNumber(std::string& s, unsigned long long v)
 
 } // namespace
 
+void workOnAscii(Command command, std::string& seq, std::string& qual)
+{
+    if (const auto f = unitFunction(command)) {
+        applyUnits(*f, seq.data(), seq.size(), seq.data());
+        return;
+    }
+    switch (command) {
+    case Command::CleanDna:
+    case Command::CleanProtein:
+        cleanWithQuality(command == Command::CleanDna, seq, qual);
+        return;
+    case Command::Reverse:
+        std::reverse(seq.begin(), seq.end());
+        std::reverse(qual.begin(), qual.end());
+        return;
+    case Command::Revcomp:
+        cleanWithQuality(true, seq, qual);
+        reverseComplementInPlace(seq.data(), seq.size());
+        std::reverse(qual.begin(), qual.end());
+        return;
+    default:
+        return;
+    }
+}
+
 bool keepsLength(Command command)
 {
     return unitFunction(command).has_value() || command == Command::Reverse;
@@ -130,7 +156,11 @@ Runner::~Runner()
 
 void Runner::check(seqio::ByteSource& input)
 {
+    std::optional<ChunkHandover> rest = checkInChunks(input);
+    if (!rest)
+        return;
     seqio::RecordReader reader(input);
+    reader.resume(std::move(rest->pending), rest->offset, rest->records);
     reader.setStretchSize(stretchBytes);
     seqio::RecordStretch r;
     while (reader.next(r)) {
@@ -142,6 +172,14 @@ void Runner::check(seqio::ByteSource& input)
 void Runner::run(seqio::ByteSource& input)
 {
     seqio::RecordReader reader(input);
+    if (worksInChunks(settings_.command)) {
+        std::size_t records = 0;
+        std::optional<ChunkHandover> rest = runInChunks(settings_, out_, input, records);
+        records_ += records;
+        if (!rest)
+            return;
+        reader.resume(std::move(rest->pending), rest->offset, rest->records);
+    }
     const bool whole = needsWholeRecord(settings_.command);
     reader.setStretchSize(whole ? std::numeric_limits<std::size_t>::max() : stretchBytes);
     const std::size_t keep =
@@ -280,36 +318,27 @@ void Runner::discard()
 void Runner::work(Job& job) const
 {
     std::string& seq = job.seq;
-    if (const auto f = unitFunction(settings_.command)) {
-        // The unit functions map ASCII letters to ASCII letters.
-        job.ascii = seqio::isAsciiBytes(seq);
-        if (job.ascii)
-            applyUnits(*f, seq.data(), seq.size(), seq.data());
-        else
-            seq = applyText(*f, seq);
-        return;
-    }
-    switch (settings_.command) {
-    case Command::CleanDna:
-    case Command::CleanProtein:
-        cleanWithQuality(settings_.command == Command::CleanDna, seq, job.qual);
-        job.ascii = true; // both keep ASCII letters only
-        return;
-    case Command::Reverse:
-        job.ascii = seqio::isAsciiBytes(seq);
-        if (job.ascii)
-            std::reverse(seq.begin(), seq.end());
-        else
-            seq = reverseUtf8(seq);
-        std::reverse(job.qual.begin(), job.qual.end());
-        return;
-    case Command::Revcomp:
-        // The clean-up leaves ASCII letters only.
-        cleanWithQuality(true, seq, job.qual);
-        reverseComplementInPlace(seq.data(), seq.size());
-        std::reverse(job.qual.begin(), job.qual.end());
+    const Command command = settings_.command;
+    if (worksInChunks(command)) {
+        if (!seqio::isAsciiBytes(seq)) {
+            // Characters of several bytes: the clean-ups keep none of them, the other commands
+            // go through the UTF-16 forms.
+            if (const auto f = unitFunction(command)) {
+                seq = applyText(*f, seq);
+                return;
+            }
+            if (command == Command::Reverse) {
+                seq = reverseUtf8(seq);
+                std::reverse(job.qual.begin(), job.qual.end());
+                return;
+            }
+            cleanWithQuality(command != Command::CleanProtein, seq, job.qual);
+        }
+        workOnAscii(command, seq, job.qual);
         job.ascii = true;
         return;
+    }
+    switch (command) {
     case Command::Translate:
         translate(job);
         return;

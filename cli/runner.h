@@ -64,6 +64,10 @@ bool keepsLength(Command command);
 // Whether the command needs a record's whole sequence at once.
 bool needsWholeRecord(Command command);
 
+// The command's work on a record's sequence and quality (empty for FASTA) that are known to be
+// ASCII; for the commands that write records again.
+void workOnAscii(Command command, std::string& seq, std::string& qual);
+
 struct RecordInfo {
     unsigned long long number = 0; // counted over all inputs
     bool hasHeader = false;
@@ -120,7 +124,7 @@ private:
     std::optional<PatternMatcher> forward_;
     std::optional<PatternMatcher> reverse_;
     std::string reversePattern_;
-    unsigned long long records_ = 0;
+    std::size_t records_ = 0;
 
     std::vector<Job> batch_;
     std::size_t batchBytes_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace helixor::seqio {
 namespace {
@@ -37,6 +38,14 @@ void splitHeader(const std::string& line, FileRecord& r)
 
 RecordReader::RecordReader(ByteSource& input) : input_(input), buffer_(new char[bufferSize]) {}
 
+void RecordReader::resume(std::string pending, unsigned long long offset, std::size_t recordsBefore)
+{
+    pending_ = std::move(pending);
+    pendingPos_ = 0;
+    base_ = offset;
+    number_ = recordsBefore;
+}
+
 void RecordReader::fail(const std::string& reason) const
 {
     input_.fail(reason);
@@ -55,7 +64,18 @@ bool RecordReader::fill()
     crKnown_ = false;
     lfKnown_ = false;
     nonAsciiKnown_ = false;
-    const std::size_t got = input_.read(buffer_.get() + end_, bufferSize - end_);
+    std::size_t got = 0;
+    if (pendingPos_ < pending_.size()) {
+        got = std::min(pending_.size() - pendingPos_, bufferSize - end_);
+        std::memcpy(buffer_.get() + end_, pending_.data() + pendingPos_, got);
+        pendingPos_ += got;
+        if (pendingPos_ == pending_.size()) {
+            pending_ = std::string();
+            pendingPos_ = 0;
+        }
+    } else {
+        got = input_.read(buffer_.get() + end_, bufferSize - end_);
+    }
     if (got == 0) {
         eof_ = true;
         return false;

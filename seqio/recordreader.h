@@ -41,6 +41,11 @@ public:
 
     FileFormat format() const { return format_; }
 
+    // Goes on where another reader of the same input stopped: `pending` holds the bytes that
+    // were read from the input but not taken, starting at a record's first byte, which lies at
+    // `offset` in the input; `recordsBefore` records came before it. Call before next().
+    void resume(std::string pending, unsigned long long offset, std::size_t recordsBefore);
+
 private:
     bool fill();
     bool atEnd();
@@ -56,6 +61,8 @@ private:
     [[noreturn]] void fail(const std::string& reason) const;
 
     ByteSource& input_;
+    std::string pending_; // read from the input by someone else, handed out before it
+    std::size_t pendingPos_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -4,6 +4,7 @@
 #include "sequence/utf16.h"
 #include "sequence/vectorize.h"
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -46,7 +47,7 @@ using detail::lanesOf;
 // The IUPAC complement without a table lookup, so that it vectorises: each letter is matched
 // with its case bit cleared and the case bit is put back. U and u complement by way of T and t.
 // V is a vector or a plain unsigned scalar; L is the type its constants take (the lane type).
-template <typename L, typename V> [[gnu::always_inline]] inline V complementOf(V u)
+template <typename L, typename V> [[gnu::always_inline]] constexpr V complementOf(V u)
 {
     const V up = u & static_cast<L>(~0x20u);
     const V lc = u & static_cast<L>(0x20);
@@ -68,10 +69,27 @@ template <typename L, typename V> [[gnu::always_inline]] inline V complementOf(V
     return r;
 }
 
-template <typename Unit> [[gnu::always_inline]] inline Unit complementUnit(Unit u)
+template <typename Unit> constexpr Unit complementByRule(Unit u)
 {
     return static_cast<Unit>(
         complementOf<unsigned>(static_cast<unsigned>(static_cast<Lane<Unit>>(u))));
+}
+
+// Bytes left over after the last whole vector go through a table: the rule above costs a
+// dozen compares per unit when it is not spread over a vector's lanes.
+constexpr auto byteComplements = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = static_cast<unsigned char>(complementOf<unsigned>(b));
+    return t;
+}();
+
+template <typename Unit> [[gnu::always_inline]] inline Unit complementUnit(Unit u)
+{
+    if constexpr (sizeof(Unit) == 1)
+        return static_cast<Unit>(byteComplements[static_cast<unsigned char>(u)]);
+    else
+        return complementByRule(u);
 }
 
 template <typename Unit>
@@ -81,6 +99,11 @@ HELIXOR_VECTORIZED void complementKernel(const Unit* in, Unit* out, std::size_t 
     std::size_t i = 0;
     for (; i + w <= n; i += w)
         detail::store(out + i, complementOf<Lane<Unit>>(detail::load(in + i)));
+    if (i < n && n >= w && in != out) {
+        // The last vector overlaps the one before: the same units get the same values.
+        detail::store(out + n - w, complementOf<Lane<Unit>>(detail::load(in + n - w)));
+        return;
+    }
     for (; i < n; ++i)
         out[i] = complementUnit(in[i]);
 }
@@ -137,6 +160,11 @@ HELIXOR_VECTORIZED void reversePlain(const Unit* in, Unit* out, std::size_t n)
         std::size_t k = 0;
         for (; k + w <= n; k += w)
             detail::store(out + k, reversedBlock<Complemented>(detail::load(in + n - k - w)));
+        if (k < n && n >= w) {
+            // The last vector overlaps the one before: the same units get the same values.
+            detail::store(out + n - w, reversedBlock<Complemented>(detail::load(in)));
+            return;
+        }
         for (; k < n; ++k)
             out[k] = reversedUnit<Complemented>(in[n - 1 - k]);
         return;
@@ -148,6 +176,15 @@ HELIXOR_VECTORIZED void reversePlain(const Unit* in, Unit* out, std::size_t n)
         const auto b = detail::load(in + back - w);
         detail::store(out + front, reversedBlock<Complemented>(b));
         detail::store(out + back - w, reversedBlock<Complemented>(a));
+    }
+    if (back - front >= w) {
+        // Two vectors that overlap in the middle, both read before either is written: a unit
+        // in the overlap gets the same value from both.
+        const auto a = detail::load(in + front);
+        const auto b = detail::load(in + back - w);
+        detail::store(out + front, reversedBlock<Complemented>(b));
+        detail::store(out + back - w, reversedBlock<Complemented>(a));
+        return;
     }
     for (; back - front >= 2; ++front, --back) {
         const Unit a = in[front];

@@ -65,7 +65,7 @@ FASTQ="$WORK/reads_150.fq"
 FASTQ_MB=${FASTQ_MB:-200}
 if [ ! -s "$FASTQ" ]; then
     head -c $((FASTQ_MB * 1000000 * 150 / 332)) /dev/urandom | tr '\000-\377' "$bases256" | fold -w 150 |
-        awk '{ print "@read" NR " random"; print $0; print "+"; print "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII" }' >"$FASTQ"
+        awk '{ q = $0; gsub(/./, "I", q); print "@read" NR " random"; print $0; print "+"; print q }' >"$FASTQ"
 fi
 for f in "$ONE" "$MANY"; do
     [ -s "$f.gz" ] || gzip -1 -c "$f" >"$f.gz"

@@ -988,4 +988,96 @@ TEST(Input, OtherCompressionsAreRefusedByNameAndWidthsAreDecimal)
     EXPECT_EQ(runCli({"upper", "-w", "010", (dir / "w.fa").string()}).out, ">w\nACGTACGTAC\nGT\n");
 }
 
+// --- inputs of many records, worked on a few megabytes at a time ---
+
+// Short records of several line lengths, blank lines among them, `bytes` long at least.
+std::string manyRecords(std::size_t bytes, unsigned seed, bool fastq)
+{
+    std::string out;
+    std::uint32_t x = seed;
+    const auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    for (std::size_t n = 1; out.size() < bytes; ++n) {
+        const std::size_t length = next() % 700;
+        std::string seq;
+        for (std::size_t i = 0; i < length; ++i)
+            seq += "ACGTNacgtRY-*"[next() % 13];
+        if (fastq) {
+            std::string qual;
+            for (std::size_t i = 0; i < length; ++i)
+                qual += static_cast<char>('!' + next() % 42); // '@' and '+' among them
+            out += "@r" + std::to_string(n) + " read\n" + seq + "\n+\n" + qual + "\n";
+            continue;
+        }
+        out += ">r" + std::to_string(n) + (n % 3 == 0 ? " some description" : "") + "\n";
+        const std::size_t width = 40 + next() % 40;
+        for (std::size_t i = 0; i < seq.size(); i += width)
+            out += seq.substr(i, width) + (next() % 50 == 0 ? "\n\n" : "\n");
+    }
+    return out;
+}
+
+// Each record is written on its own, so the output of parts put together is the outputs of the
+// parts put together, whatever stands between them: a character of several bytes, a lone CR,
+// CR LF line breaks or a record of several megabytes.
+TEST(ManyRecords, OutputOfPartsTogetherIsThePartsOutputs)
+{
+    Folder dir;
+    const std::string before = manyRecords(std::size_t{3} << 20, 1, false);
+    const std::string after = manyRecords(std::size_t{2} << 20, 2, false);
+    std::string longRecord = ">long one\n";
+    while (longRecord.size() < (std::size_t{5} << 20))
+        longRecord += "ACGTTGCAAC" + std::string(50, 'g') + "\n";
+    const std::string middles[] = {
+        ">accent \xC3\xA9\nACGT\n",
+        ">lone\rACGGT\rAC\n",
+        ">crlf\r\nACGT\r\nGG\r\n\r\n>crlf2\r\nTT\r\n",
+        longRecord,
+    };
+    writeFile(dir / "before.fa", before);
+    writeFile(dir / "after.fa", after);
+    for (const std::string& middle : middles) {
+        writeFile(dir / "middle.fa", middle);
+        writeFile(dir / "all.fa", before + middle + after);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"revcomp"}, {"upper"}, {"clean-dna", "-w", "7"}}) {
+            std::string expected;
+            for (const char* part : {"before.fa", "middle.fa", "after.fa"}) {
+                std::vector<std::string> a = args;
+                a.push_back((dir / part).string());
+                expected += runCli(a).out;
+            }
+            for (const char* threads : {"1", "3"}) {
+                std::vector<std::string> a = args;
+                a.insert(a.end(), {"-j", threads});
+                const Result piped = runCli(a, (dir / "all.fa").string(), Sink::PipeBoth);
+                EXPECT_TRUE(piped.out == expected) << args[0] << " -j " << threads;
+                a.push_back((dir / "all.fa").string());
+                const Result file = runCli(a);
+                ASSERT_EQ(file.status, 0) << file.err;
+                EXPECT_TRUE(file.out == expected) << args[0] << " -j " << threads << " (file)";
+            }
+        }
+    }
+}
+
+// A bad record after many good ones is named by its number in the whole input.
+TEST(ManyRecords, BadRecordFarIntoTheInputIsNamedByItsNumber)
+{
+    Folder dir;
+    const std::string good = manyRecords(std::size_t{3} << 20, 3, true);
+    const auto records = static_cast<std::size_t>(std::count(good.begin(), good.end(), '\n')) / 4;
+    writeFile(dir / "bad.fq", good + "@bad\nACGT\n+\nIII\n" + good);
+    for (const char* threads : {"1", "3"}) {
+        const Result run = runCli({"revcomp", "-j", threads, (dir / "bad.fq").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record " +
+                               std::to_string(records + 1) +
+                               " has a quality line of another length than its sequence\n");
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
 } // namespace

@@ -56,7 +56,8 @@ std::vector<std::string> sampleTexts()
     texts.push_back(all);
     std::mt19937 rng(7);
     const std::string_view seq = "ACGTUNRYacgtun-\r\n >*";
-    for (std::size_t n : {0, 1, 2, 15, 31, 32, 33, 63, 64, 65, 97, 2047, 2048, 2049, 5000, 70001}) {
+    for (std::size_t n : {0,  1,  2,  15,  31,  32,   33,   47,   63,   64,   65,
+                          95, 96, 97, 127, 500, 2047, 2048, 2049, 5000, 70001}) {
         std::string t(n, ' ');
         for (char& c : t)
             c = (rng() % 4 == 0) ? static_cast<char>(rng() % 128) : seq[rng() % seq.size()];
