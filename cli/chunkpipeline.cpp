@@ -1,5 +1,6 @@
 #include "cli/chunkpipeline.h"
 
+#include "cli/finder.h"
 #include "cli/output.h"
 #include "cli/runner.h"
 #include "seqio/bytesource.h"
@@ -72,7 +73,20 @@ struct ChunkResult {
     bool taken = false; // false: the chunk is not one the pipeline works on; nothing was made
     std::size_t records = 0;
     Bytes text;
+    std::vector<NumberMark> marks; // record numbers, put in when the text is written
 };
+
+// Writes a chunk's text with its records' numbers, `before` records coming before it.
+void writeResult(Output& out, const ChunkResult& r, std::size_t before)
+{
+    std::size_t from = 0;
+    for (const NumberMark& m : r.marks) {
+        out.bytes(r.text.view().substr(from, m.at - from));
+        out.number(before + m.record + 1);
+        from = m.at;
+    }
+    out.bytes(r.text.view().substr(from));
+}
 
 // The end of the line starting at i: the index of its LF, or n.
 std::size_t lineEndAt(const char* p, std::size_t i, std::size_t n)
@@ -114,7 +128,8 @@ struct Work {
     Command command;
     std::optional<std::size_t> width;
     std::string_view lineBreak;
-    bool write = true; // false: only check the records
+    bool write = true;              // false: only check the records
+    const Finder* finder = nullptr; // for find
 };
 
 void putLineBreak(Bytes& out, std::string_view br)
@@ -157,7 +172,46 @@ constexpr std::size_t outputRoom(std::size_t n)
 struct Scratch {
     std::string seq;
     std::string qual;
+    std::string hits;
+    std::vector<NumberMark> marks;
 };
+
+// The identifier: the header up to its first blank.
+std::string_view idOf(std::string_view header)
+{
+    return header.substr(0, std::min(header.find_first_of(" \t"), header.size()));
+}
+
+// What the command makes of one record; `number` counts from the chunk's first record.
+void putRecord(const Work& w, char mark, std::string_view header, std::size_t lineLength,
+               std::size_t number, bool fastq, ChunkResult& r, Scratch& s)
+{
+    if (w.command == Command::Find) {
+        s.hits.clear();
+        s.marks.clear();
+        w.finder->appendHits({idOf(header), true, number}, s.seq, 0, 0, w.lineBreak, s.hits,
+                             &s.marks);
+        for (const NumberMark& m : s.marks)
+            r.marks.push_back({r.text.size() + m.at, m.record});
+        r.text.append(s.hits);
+        return;
+    }
+    workOnAscii(w.command, s.seq, s.qual);
+    r.text.append(&mark, 1);
+    r.text.append(header);
+    putLineBreak(r.text, w.lineBreak);
+    if (!fastq) {
+        putWrapped(r.text, s.seq, w.width.value_or(keepsLength(w.command) ? lineLength : 60),
+                   w.lineBreak);
+        return;
+    }
+    r.text.append(s.seq);
+    putLineBreak(r.text, w.lineBreak);
+    r.text.append("+", 1);
+    putLineBreak(r.text, w.lineBreak);
+    r.text.append(s.qual);
+    putLineBreak(r.text, w.lineBreak);
+}
 
 // Checking FASTA in ASCII needs no lines: every record is a good one.
 void countFastaRecords(std::string_view chunk, ChunkResult& r)
@@ -206,17 +260,10 @@ bool fastaChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
             }
             i = lf < n ? lf + 1 : n;
         }
-        ++r.records;
-        if (!w.write)
-            continue;
         s.qual.clear();
-        workOnAscii(w.command, s.seq, s.qual);
-        r.text.append(">", 1);
-        r.text.append(p + headerStart, headerEnd - headerStart);
-        putLineBreak(r.text, w.lineBreak);
-        const std::size_t lineLength = lines > 1 ? firstLength : 0;
-        putWrapped(r.text, s.seq, w.width.value_or(keepsLength(w.command) ? lineLength : 60),
-                   w.lineBreak);
+        putRecord(w, '>', std::string_view(p + headerStart, headerEnd - headerStart),
+                  lines > 1 ? firstLength : 0, r.records, false, r, s);
+        ++r.records;
     }
 }
 
@@ -250,21 +297,15 @@ bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
         if (qualEnd - qualStart != seqEnd - seqStart)
             return false;
         i = qualLf < n ? qualLf + 1 : n;
+        if (w.write) {
+            s.seq.assign(p + seqStart, seqEnd - seqStart);
+            s.qual.assign(p + qualStart, qualEnd - qualStart);
+            putRecord(w, '@',
+                      std::string_view(p + headerStart,
+                                       contentEnd(p, headerStart, headerLf) - headerStart),
+                      0, r.records, true, r, s);
+        }
         ++r.records;
-        if (!w.write)
-            continue;
-        s.seq.assign(p + seqStart, seqEnd - seqStart);
-        s.qual.assign(p + qualStart, qualEnd - qualStart);
-        workOnAscii(w.command, s.seq, s.qual);
-        r.text.append("@", 1);
-        r.text.append(p + headerStart, contentEnd(p, headerStart, headerLf) - headerStart);
-        putLineBreak(r.text, w.lineBreak);
-        r.text.append(s.seq);
-        putLineBreak(r.text, w.lineBreak);
-        r.text.append("+", 1);
-        putLineBreak(r.text, w.lineBreak);
-        r.text.append(s.qual);
-        putLineBreak(r.text, w.lineBreak);
     }
 }
 
@@ -274,6 +315,7 @@ void workOnChunk(const Work& w, seqio::FileFormat format, std::string_view chunk
     r.taken = false;
     r.records = 0;
     r.text.clear();
+    r.marks.clear();
     if (!seqio::isAsciiBytes(chunk) || !crOnlyBeforeLf(chunk))
         return;
     if (w.write)
@@ -423,8 +465,9 @@ struct Slot {
 // later slot is written.
 class Workers {
 public:
-    Workers(unsigned count, std::function<void(Slot&)> work, Output* out)
-        : work_(std::move(work)), out_(out)
+    // `before`: the records written before the first slot.
+    Workers(unsigned count, std::function<void(Slot&)> work, Output* out, std::size_t before)
+        : work_(std::move(work)), out_(out), written_(before)
     {
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { loop(); });
@@ -492,7 +535,7 @@ private:
             }
             if (write && out_ != nullptr) {
                 try {
-                    out_->bytes(s->result.text.view());
+                    writeResult(*out_, s->result, written_);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -502,6 +545,7 @@ private:
                 halted_ = halted_ || failure != nullptr;
                 s->failure = failure;
                 s->done = true;
+                written_ += s->result.records;
                 ++nextWrite_;
             }
             changed_.notify_all();
@@ -510,6 +554,7 @@ private:
 
     std::function<void(Slot&)> work_;
     Output* out_;
+    std::size_t written_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Slot*> queue_;
@@ -519,8 +564,10 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// `numberBase`: the records of earlier inputs, for record numbers in the output.
 std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* out,
-                                      seqio::ByteSource& input, std::size_t& records)
+                                      seqio::ByteSource& input, std::size_t numberBase,
+                                      std::size_t& records)
 {
     ChunkReader reader(input);
     if (!reader.start())
@@ -534,9 +581,9 @@ std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* o
             workOnChunk(w, format, c.records, r);
             if (!r.taken)
                 return reader.handover(c.offset, std::string(c.records), records);
-            records += r.records;
             if (out != nullptr)
-                out->bytes(r.text.view());
+                writeResult(*out, r, numberBase + records);
+            records += r.records;
         }
         if (reader.stuck())
             return reader.handover(records);
@@ -549,7 +596,8 @@ std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* o
     std::vector<Slot*> free;
     std::deque<Slot*> inFlight;
     Workers workers(
-        threads, [&w, format](Slot& s) { workOnChunk(w, format, s.chunk.records, s.result); }, out);
+        threads, [&w, format](Slot& s) { workOnChunk(w, format, s.chunk.records, s.result); }, out,
+        numberBase + records);
     std::size_t sent = 0;
     // Waits for the oldest slot. When it was not taken, it and every slot after it, and `read`
     // (a chunk read but not sent, or null), go to the record reader.
@@ -604,6 +652,11 @@ std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* o
 
 bool worksInChunks(Command command)
 {
+    return writesRecords(command) || command == Command::Find;
+}
+
+bool writesRecords(Command command)
+{
     switch (command) {
     case Command::CleanDna:
     case Command::CleanProtein:
@@ -621,18 +674,19 @@ bool worksInChunks(Command command)
     }
 }
 
-std::optional<ChunkHandover> runInChunks(const Settings& settings, Output& out,
-                                         seqio::ByteSource& input, std::size_t& records)
+std::optional<ChunkHandover> runInChunks(const Settings& settings, const Finder* finder,
+                                         Output& out, seqio::ByteSource& input,
+                                         std::size_t numberBase, std::size_t& records)
 {
-    const Work w{settings.command, settings.width, out.lineBreakText(), true};
-    return pipeline(w, settings.threads, &out, input, records);
+    const Work w{settings.command, settings.width, out.lineBreakText(), true, finder};
+    return pipeline(w, settings.threads, &out, input, numberBase, records);
 }
 
 std::optional<ChunkHandover> checkInChunks(seqio::ByteSource& input)
 {
     std::size_t records = 0;
     const Work w{Command::Complement, std::nullopt, "\n", false};
-    return pipeline(w, 1, nullptr, input, records);
+    return pipeline(w, 1, nullptr, input, 0, records);
 }
 
 } // namespace helixor::cli

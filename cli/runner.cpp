@@ -95,11 +95,6 @@ std::string utf8Of(std::u16string_view text, std::string_view lineBreak)
     return out;
 }
 
-void appendNumber(std::string& s, unsigned long long v)
-{
-    s += std::to_string(v);
-}
-
 } // namespace
 
 void workOnAscii(Command command, std::string& seq, std::string& qual)
@@ -141,11 +136,8 @@ bool needsWholeRecord(Command command)
 Runner::Runner(Settings settings, Output& out) : settings_(std::move(settings)), out_(out)
 {
     if (settings_.command == Command::Find) {
-        forward_.emplace(settings_.pattern, settings_.degenerate);
-        if (settings_.bothStrands) {
-            reversePattern_ = reverseComplementPattern(settings_.pattern);
-            reverse_.emplace(reversePattern_, settings_.degenerate);
-        }
+        finder_.emplace(settings_.pattern, settings_.bothStrands, settings_.degenerate,
+                        settings_.findFormat);
     }
 }
 
@@ -174,7 +166,8 @@ void Runner::run(seqio::ByteSource& input)
     seqio::RecordReader reader(input);
     if (worksInChunks(settings_.command)) {
         std::size_t records = 0;
-        std::optional<ChunkHandover> rest = runInChunks(settings_, out_, input, records);
+        std::optional<ChunkHandover> rest =
+            runInChunks(settings_, finder_ ? &*finder_ : nullptr, out_, input, records_, records);
         records_ += records;
         if (!rest)
             return;
@@ -183,7 +176,7 @@ void Runner::run(seqio::ByteSource& input)
     const bool whole = needsWholeRecord(settings_.command);
     reader.setStretchSize(whole ? std::numeric_limits<std::size_t>::max() : stretchBytes);
     const std::size_t keep =
-        settings_.command == Command::Find && forward_->length() > 0 ? forward_->length() - 1 : 0;
+        settings_.command == Command::Find && finder_->length() > 0 ? finder_->length() - 1 : 0;
     seqio::RecordStretch r;
     while (reader.next(r)) {
         auto info = std::make_shared<RecordInfo>();
@@ -319,7 +312,7 @@ void Runner::work(Job& job) const
 {
     std::string& seq = job.seq;
     const Command command = settings_.command;
-    if (worksInChunks(command)) {
+    if (writesRecords(command)) {
         if (!seqio::isAsciiBytes(seq)) {
             // Characters of several bytes: the clean-ups keep none of them, the other commands
             // go through the UTF-16 forms.
@@ -443,64 +436,8 @@ void Runner::translate(Job& job) const
 void Runner::findHits(Job& job) const
 {
     const RecordInfo& rec = *job.record;
-    const std::string_view seq = job.seq;
-    const std::string_view br = out_.lineBreakText();
-    const std::size_t m = forward_->length();
-    const bool ascii = seqio::isAsciiBytes(seq);
-    std::string& out = job.text;
-    // Hits come in order of their start: the units before one are counted on from the last.
-    std::size_t countedBytes = 0;
-    std::size_t countedUnits = 0;
-    const auto unitsBefore = [&](std::size_t at) {
-        countedUnits += seqio::utf16Length(seq.substr(countedBytes, at - countedBytes));
-        countedBytes = at;
-        return countedUnits;
-    };
-    const auto report = [&](std::size_t at, char strand) {
-        if (at + m <= job.context)
-            return; // found with the previous stretch
-        const unsigned long long start = job.offset + (ascii ? at : unitsBefore(at));
-        const unsigned long long end = start + (ascii ? m : seqio::utf16Length(seq.substr(at, m)));
-        if (settings_.findFormat == FindFormat::Bed) {
-            if (rec.hasHeader)
-                out += rec.id;
-            else
-                appendNumber(out, rec.number);
-            out += '\t';
-            appendNumber(out, start);
-            out += '\t';
-            appendNumber(out, end);
-            out += '\t';
-            out += settings_.pattern;
-            out += "\t0\t";
-            out += strand;
-        } else {
-            appendNumber(out, rec.number);
-            out += '\t';
-            out += rec.id;
-            out += '\t';
-            appendNumber(out, start + 1);
-            out += '\t';
-            appendNumber(out, end);
-            out += '\t';
-            out += strand;
-            out += '\t';
-            out.append(seq.substr(at, m));
-        }
-        out += br;
-    };
-    if (!reverse_) {
-        forward_->forEachMatch(seq, [&](std::size_t at) { report(at, '+'); });
-        return;
-    }
-    // Both strands: hits in order of their start, the plus strand first at the same start.
-    std::vector<std::pair<std::size_t, char>> hits;
-    forward_->forEachMatch(seq, [&](std::size_t at) { hits.emplace_back(at, '+'); });
-    reverse_->forEachMatch(seq, [&](std::size_t at) { hits.emplace_back(at, '-'); });
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [at, strand] : hits)
-        report(at, strand);
+    finder_->appendHits({rec.id, rec.hasHeader, rec.number}, job.seq, job.offset, job.context,
+                        out_.lineBreakText(), job.text);
 }
 
 void Runner::write(Job& job)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cli/bytefunctions.h"
+#include "cli/finder.h"
 #include "cli/output.h"
 #include "seqio/bytesource.h"
 #include "sequence/geneticcodes.h"
-#include "sequence/patternmatcher.h"
 #include "sequence/primer.h"
 #include "translate/layout.h"
 
@@ -34,8 +34,6 @@ enum class Command {
     Primer,
     Find,
 };
-
-enum class FindFormat { Bed, Tsv };
 
 struct Settings {
     Command command = Command::Complement;
@@ -121,9 +119,7 @@ private:
 
     Settings settings_;
     Output& out_;
-    std::optional<PatternMatcher> forward_;
-    std::optional<PatternMatcher> reverse_;
-    std::string reversePattern_;
+    std::optional<Finder> finder_;
     std::size_t records_ = 0;
 
     std::vector<Job> batch_;
