@@ -41,6 +41,14 @@ public:
 
     FileFormat format() const { return format_; }
 
+    // Offset in the input's content of the next byte not yet read: after the last stretch of
+    // a FASTA or plain record, the end of its sequence (blank lines after it included).
+    unsigned long long position() const { return base_ + pos_; }
+    // Offset in the input's content where the current FASTA or plain record's sequence starts,
+    // just after its header line. With position() after its last stretch this is the extent
+    // of the sequence in the input, line breaks included, for reading it again.
+    unsigned long long sequenceStart() const { return sequenceStart_; }
+
 private:
     bool fill();
     bool atEnd();
@@ -75,6 +83,7 @@ private:
     bool atLineStart_ = true;
     std::size_t lines_ = 0;       // sequence lines of the current record begun so far
     std::size_t firstLength_ = 0; // length of its first sequence line
+    unsigned long long sequenceStart_ = 0;
 };
 
 } // namespace helixor::seqio
