@@ -1,6 +1,7 @@
 #include "cli/runner.h"
 
 #include "cli/chunkpipeline.h"
+#include "cli/longrecord.h"
 #include "cli/utf.h"
 #include "seqio/recordreader.h"
 #include "seqio/utf8check.h"
@@ -173,7 +174,8 @@ void Runner::run(seqio::ByteSource& input)
             return;
         reader.resume(std::move(rest->pending), rest->offset, rest->records);
     }
-    const bool whole = needsWholeRecord(settings_.command);
+    const bool whole =
+        needsWholeRecord(settings_.command) && !LongRecord::handles(settings_.command);
     reader.setStretchSize(whole ? std::numeric_limits<std::size_t>::max() : stretchBytes);
     const std::size_t keep =
         settings_.command == Command::Find && finder_->length() > 0 ? finder_->length() - 1 : 0;
@@ -187,6 +189,11 @@ void Runner::run(seqio::ByteSource& input)
         info->id = std::move(r.id);
         info->description = std::move(r.description);
         info->lineLength = r.lineLength;
+        if (!r.last && LongRecord::handles(settings_.command)) {
+            drain(); // the records before it go out first
+            LongRecord(settings_, out_).run(input, reader, r, *info);
+            continue;
+        }
         std::string tail;      // the end of the previous stretch, for hits across stretches
         std::size_t units = 0; // of the record's sequence before this stretch
         for (;;) {
@@ -393,17 +400,7 @@ void Runner::translate(Job& job) const
             reverseComplementInPlace(dna.data(), dna.size());
             reversed = !reversed;
         }
-        job.text += '>';
-        if (rec.hasHeader) {
-            job.text += rec.id;
-            job.text += '_';
-        }
-        job.text += "frame=";
-        job.text += std::to_string(frame);
-        if (rec.hasHeader && !rec.description.empty()) {
-            job.text += ' ';
-            job.text += rec.description;
-        }
+        job.text += frameHeader(rec, frame);
         job.text += br;
         const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
         const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;

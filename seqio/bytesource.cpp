@@ -139,6 +139,24 @@ std::size_t ByteSource::readRaw(unsigned char* out, std::size_t capacity)
     }
 }
 
+std::size_t ByteSource::readAt(unsigned long long offset, char* out, std::size_t n) const
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(
+            fd_, out + done, n - done,
+            static_cast<off_t>(static_cast<unsigned long long>(startOffset_) + offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(std::string("cannot read: ") + std::strerror(errno));
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 std::size_t ByteSource::read(char* out, std::size_t capacity)
 {
     if (capacity == 0)

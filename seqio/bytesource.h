@@ -35,6 +35,13 @@ public:
     bool canRewind() const { return rewindable_; }
     void rewind();
 
+    // True when any part of the content can be read again by its offset: a regular file that
+    // is not compressed.
+    bool seekable() const { return rewindable_ && !gzip_; }
+    // Up to n bytes of content from `offset` on, without moving the position read() goes on
+    // from; fewer only at the end. Only for a seekable() input.
+    std::size_t readAt(unsigned long long offset, char* out, std::size_t n) const;
+
     [[noreturn]] void fail(const std::string& reason) const;
 
 private:

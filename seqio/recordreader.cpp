@@ -238,6 +238,7 @@ bool RecordReader::next(RecordStretch& r)
     }
     if (peek() == '>')
         readHeader(r);
+    sequenceStart_ = base_ + pos_;
     inSequence_ = true;
     atLineStart_ = true;
     lines_ = 0;

@@ -45,6 +45,13 @@ public:
     // were read from the input but not taken, starting at a record's first byte, which lies at
     // `offset` in the input; `recordsBefore` records came before it. Call before next().
     void resume(std::string pending, unsigned long long offset, std::size_t recordsBefore);
+    // Offset in the input's content of the next byte not yet read: after the last stretch of
+    // a FASTA or plain record, the end of its sequence (blank lines after it included).
+    unsigned long long position() const { return base_ + pos_; }
+    // Offset in the input's content where the current FASTA or plain record's sequence starts,
+    // just after its header line. With position() after its last stretch this is the extent
+    // of the sequence in the input, line breaks included, for reading it again.
+    unsigned long long sequenceStart() const { return sequenceStart_; }
 
 private:
     bool fill();
@@ -82,6 +89,7 @@ private:
     bool atLineStart_ = true;
     std::size_t lines_ = 0;       // sequence lines of the current record begun so far
     std::size_t firstLength_ = 0; // length of its first sequence line
+    unsigned long long sequenceStart_ = 0;
 };
 
 } // namespace helixor::seqio

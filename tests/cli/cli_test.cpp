@@ -988,6 +988,121 @@ TEST(Input, OtherCompressionsAreRefusedByNameAndWidthsAreDecimal)
     EXPECT_EQ(runCli({"upper", "-w", "010", (dir / "w.fa").string()}).out, ">w\nACGTACGTAC\nGT\n");
 }
 
+// --- long records read again from the file, or held once ---
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+TEST(LongRecord, ReversedAndTranslatedTheSameFromAFileAPipeGzipAndAnOffset)
+{
+    // Records of a few megabases, longer than the reader's stretches: lines with LF and with
+    // CR LF, blank lines inside and after them, letters the clean-up drops, characters of two
+    // and three bytes, and a last line without a line break.
+    std::string bytes;
+    std::uint32_t x = 777;
+    const auto body = [&](std::size_t bases, std::size_t width) {
+        std::string b;
+        for (std::size_t i = 1; i <= bases; ++i) {
+            x = x * 1103515245u + 12345u;
+            const unsigned pick = (x >> 16) % 1000;
+            b += pick == 0 ? "\xC3\xA9" : pick == 1 ? "\xE6\xBC\xA2" : pick == 2 ? "x" : "";
+            b += "ACGTacgtNRY"[(x >> 8) % 11];
+            if (i % width == 0)
+                b += (x >> 4) % 7 == 0 ? "\r\n" : (x >> 4) % 97 == 1 ? "\n\n" : "\n";
+        }
+        return b;
+    };
+    bytes += ">first one two\n" + body(2'200'000, 60) + "\n\n";
+    bytes += ">s\nACGTAC\n";
+    bytes += ">last\r\n" + body(1'300'001, 71);
+    Folder dir;
+    writeFile(dir / "in.fa", bytes);
+    std::string crOnly = bytes;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    writeFile(dir / "cr.fa", crOnly);
+    writeFile(dir / "offset.fa", ">skipped\nTTTT\n" + bytes);
+    ASSERT_EQ(runShell(dir.path(), "gzip -c in.fa > in.fa.gz").status, 0);
+
+    const std::vector<EditorText> records = editorTexts(bytes);
+    ASSERT_EQ(records.size(), 3u);
+    std::string reversed;
+    std::string reverseComplemented;
+    std::string translated;
+    const helixor::CodonTable& table = *helixor::codonTable(1);
+    for (const EditorText& r : records) {
+        reversed += headerLine(r) + wrap(helixor::reverseText(sequenceOf(r)), lineLengthOf(r));
+        const std::u16string rc = revcomp(bodyOf(r));
+        reverseComplemented += headerLine(r) + wrap(rc, 60);
+        const std::u16string clean = helixor::CleanDNA(bodyOf(r));
+        const std::string dna(clean.begin(), clean.end());
+        const std::string back(rc.begin(), rc.end());
+        const std::size_t blank = r.header.find(' ');
+        for (const int frame : {1, 2, 3, -1, -2, -3}) {
+            const std::string protein = helixor::translateFrame(
+                frame > 0 ? dna : back, frame > 0 ? frame - 1 : -frame - 1, table);
+            translated += ">" + r.header.substr(0, blank) + "_frame=" + std::to_string(frame) +
+                          (blank == std::string::npos ? "" : r.header.substr(blank)) + "\n" +
+                          wrap(std::u16string(protein.begin(), protein.end()), 50);
+        }
+    }
+    const std::string offsetSkip = "dd bs=1 skip=14 count=0 2>/dev/null";
+    const struct {
+        const char* command;
+        const std::string* expected;
+    } commands[] = {
+        {"reverse", &reversed},
+        {"revcomp", &reverseComplemented},
+        {"translate --frame 6 -w 50", &translated},
+    };
+    // How the input comes: by name (read again by offset), CR line breaks only, compressed and
+    // through a pipe (held once), and as standard input that is a file opened at an offset.
+    const char* inputs[] = {"in.fa", "cr.fa", "in.fa.gz", "< in.fa.gz", "pipe", "offset"};
+    for (const auto& c : commands) {
+        for (const std::string input : inputs) {
+            for (const char* threads : {"1", "2"}) {
+                const std::string tool = "\"$CLI\" " + std::string(c.command) + " -j " + threads;
+                const std::string line = input == "pipe" ? "cat in.fa | " + tool
+                                         : input == "offset"
+                                             ? "{ " + offsetSkip + "; " + tool + "; } < offset.fa"
+                                             : tool + " " + input;
+                const Result run = runShell(dir.path(), line);
+                ASSERT_EQ(run.status, 0) << run.err;
+                EXPECT_TRUE(run.out == *c.expected) << line;
+            }
+        }
+    }
+}
+
+TEST(LongRecord, ARecordTooLargeForTheMemoryIsToldApartNotKilled)
+{
+    if (underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+    // 400 MB of sequence through a pipe, held once, cannot fit in 256 MiB of address space.
+    Folder dir;
+    const std::string line(60, 'A');
+    for (const char* command : {"reverse", "translate --frame -1"}) {
+        const Result run =
+            runShell(dir.path(), "{ printf '>big\\n'; yes " + line +
+                                     " | head -c 400000000; } | (ulimit -v 262144 && exec "
+                                     "\"$CLI\" " +
+                                     command + " -j 1)");
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.err, "helixor-cli: standard input: a record is too large for the memory "
+                           "of this machine\n")
+            << command;
+        EXPECT_EQ(run.out, "") << command; // taken back, not left half-written
+    }
+}
+
 // --- inputs of many records, worked on a few megabytes at a time ---
 
 // Short records of several line lengths, blank lines among them, `bytes` long at least.
