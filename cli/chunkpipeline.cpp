@@ -128,8 +128,9 @@ struct Work {
     Command command;
     std::optional<std::size_t> width;
     std::string_view lineBreak;
-    bool write = true;              // false: only check the records
-    const Finder* finder = nullptr; // for find
+    bool write = true;                  // false: only check the records
+    const Finder* finder = nullptr;     // for find
+    const Settings* settings = nullptr; // for translate
 };
 
 void putLineBreak(Bytes& out, std::string_view br)
@@ -174,6 +175,7 @@ struct Scratch {
     std::string qual;
     std::string hits;
     std::vector<NumberMark> marks;
+    RecordInfo record;
 };
 
 // The identifier: the header up to its first blank.
@@ -186,6 +188,19 @@ std::string_view idOf(std::string_view header)
 void putRecord(const Work& w, char mark, std::string_view header, std::size_t lineLength,
                std::size_t number, bool fastq, ChunkResult& r, Scratch& s)
 {
+    if (w.command == Command::Translate) {
+        const std::string_view id = idOf(header);
+        const std::size_t rest = header.find_first_not_of(" \t", id.size());
+        s.record.hasHeader = true;
+        s.record.id.assign(id);
+        s.record.description.assign(rest == std::string_view::npos ? std::string_view()
+                                                                   : header.substr(rest));
+        s.seq.resize(cleanInPlace(true, s.seq.data(), s.seq.size()));
+        s.hits.clear();
+        appendTranslation(*w.settings, s.record, s.seq, w.lineBreak, s.hits);
+        r.text.append(s.hits);
+        return;
+    }
     if (w.command == Command::Find) {
         s.hits.clear();
         s.marks.clear();
@@ -467,7 +482,8 @@ class Workers {
 public:
     // `before`: the records written before the first slot.
     Workers(unsigned count, std::function<void(Slot&)> work, Output* out, std::size_t before)
-        : work_(std::move(work)), out_(out), written_(before)
+        : work_(std::move(work)), out_(out), positioned_(out != nullptr && out->canWriteAt()),
+          written_(before)
     {
         for (unsigned i = 0; i < count; ++i)
             threads_.emplace_back([this] { loop(); });
@@ -525,17 +541,38 @@ private:
                 failure = std::current_exception();
             }
             bool write = false;
+            bool passed = false; // the turn went on before the bytes were written
+            std::uint64_t place = 0;
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this, s] { return stop_ || nextWrite_ == s->index; });
                 if (stop_)
                     return;
-                write = !halted_ && !failure && s->result.taken;
+                write = !halted_ && !failure && s->result.taken && out_ != nullptr;
                 halted_ = halted_ || !write;
+                if (write && positioned_ && s->result.marks.empty()) {
+                    // A file: the bytes get their place now and are written beside the next
+                    // thread's.
+                    try {
+                        place = out_->claim(s->result.text.size());
+                    } catch (...) {
+                        failure = std::current_exception();
+                        write = false;
+                        halted_ = true;
+                    }
+                    passed = true;
+                    written_ += s->result.records;
+                    ++nextWrite_;
+                }
             }
-            if (write && out_ != nullptr) {
+            if (passed)
+                changed_.notify_all();
+            if (write) {
                 try {
-                    writeResult(*out_, s->result, written_);
+                    if (passed)
+                        out_->writeAt(place, s->result.text.view());
+                    else
+                        writeResult(*out_, s->result, written_);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -545,8 +582,10 @@ private:
                 halted_ = halted_ || failure != nullptr;
                 s->failure = failure;
                 s->done = true;
-                written_ += s->result.records;
-                ++nextWrite_;
+                if (!passed) {
+                    written_ += s->result.records;
+                    ++nextWrite_;
+                }
             }
             changed_.notify_all();
         }
@@ -554,6 +593,7 @@ private:
 
     std::function<void(Slot&)> work_;
     Output* out_;
+    bool positioned_;
     std::size_t written_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -652,7 +692,7 @@ std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* o
 
 bool worksInChunks(Command command)
 {
-    return writesRecords(command) || command == Command::Find;
+    return writesRecords(command) || command == Command::Find || command == Command::Translate;
 }
 
 bool writesRecords(Command command)
@@ -678,7 +718,7 @@ std::optional<ChunkHandover> runInChunks(const Settings& settings, const Finder*
                                          Output& out, seqio::ByteSource& input,
                                          std::size_t numberBase, std::size_t& records)
 {
-    const Work w{settings.command, settings.width, out.lineBreakText(), true, finder};
+    const Work w{settings.command, settings.width, out.lineBreakText(), true, finder, &settings};
     return pipeline(w, settings.threads, &out, input, numberBase, records);
 }
 

@@ -40,6 +40,15 @@ public:
     void endWrapped(std::size_t& column);
     std::string_view lineBreakText() const { return crlf_ ? "\r\n" : "\n"; }
 
+    // Places in the output for bytes that threads write at once (see seqio::FileWriter).
+    bool canWriteAt() const { return writer_->canWriteAt(); }
+    std::uint64_t claim(std::size_t n)
+    {
+        flush();
+        return writer_->claim(n);
+    }
+    void writeAt(std::uint64_t at, std::string_view text) const { writer_->writeAt(at, text); }
+
     void flush();
     // Everything written: a file given by name is put in place.
     void commit();

@@ -7,6 +7,7 @@
 #include "seqio/utf8check.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -366,43 +367,49 @@ void Runner::work(Job& job) const
 
 void Runner::translate(Job& job) const
 {
-    std::string& dna = job.seq;
     job.qual.clear();
-    cleanWithQuality(true, dna, job.qual);
-    const RecordInfo& rec = *job.record;
-    const std::string_view br = out_.lineBreakText();
-    const std::size_t width = settings_.width.value_or(60);
+    cleanWithQuality(true, job.seq, job.qual);
     // A job worked on in turn can send its text out as it is made, a stretch at a time,
     // without changing what is written or its order. Other threads' text is held until its
-    // turn and is sized once for all frames: growing a text of a hundred megabytes in steps
-    // copies it over and over and holds two copies at each step.
-    const bool streamed = job.inTurn;
-    const auto spill = [&] {
-        if (streamed && job.text.size() >= stretchBytes) {
-            out_.bytes(job.text);
-            job.text.clear();
+    // turn.
+    std::string& text = job.text;
+    const std::function<void()> spill = [this, &text] {
+        if (text.size() >= stretchBytes) {
+            out_.bytes(text);
+            text.clear();
         }
     };
-    std::size_t total = 0;
-    for (const int frame : settings_.frames) {
-        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
-        const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
-        const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
-        total += 16 + rec.id.size() + rec.description.size() + br.size() + residues +
-                 (residues + w - 1) / w * br.size();
+    appendTranslation(settings_, *job.record, job.seq, out_.lineBreakText(), job.text,
+                      job.inTurn ? &spill : nullptr);
+}
+
+void appendTranslation(const Settings& settings, const RecordInfo& rec, std::string& dna,
+                       std::string_view br, std::string& text, const std::function<void()>* spill)
+{
+    const std::size_t width = settings.width.value_or(60);
+    if (spill == nullptr) {
+        // Sized once for all frames: growing a text of a hundred megabytes in steps copies it
+        // over and over and holds two copies at each step.
+        std::size_t total = 0;
+        for (const int frame : settings.frames) {
+            const auto start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+            const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
+            const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
+            total += 16 + rec.id.size() + rec.description.size() + br.size() + residues +
+                     (residues + w - 1) / w * br.size();
+        }
+        text.reserve(text.size() + total);
     }
-    if (!streamed)
-        job.text.reserve(job.text.size() + total);
     bool reversed = false;
-    for (const int frame : settings_.frames) {
+    for (const int frame : settings.frames) {
         if ((frame < 0) != reversed) {
             // Negative frames read the reverse complement; forward frames come first.
             reverseComplementInPlace(dna.data(), dna.size());
             reversed = !reversed;
         }
-        job.text += frameHeader(rec, frame);
-        job.text += br;
-        const std::size_t start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
+        text += frameHeader(rec, frame);
+        text += br;
+        const auto start = static_cast<std::size_t>(frame < 0 ? -frame - 1 : frame - 1);
         const std::size_t residues = dna.size() > start ? (dna.size() - start) / 3 : 0;
         const std::size_t w = width == 0 ? std::max<std::size_t>(residues, 1) : width;
         // Translated a stretch of whole codons at a time, so no protein of the whole record
@@ -411,22 +418,23 @@ void Runner::translate(Job& job) const
         for (std::size_t at = start; at + 3 <= dna.size(); at += translateStretchBases) {
             const std::string protein =
                 translateFrame(std::string_view(dna).substr(at, translateStretchBases), 0,
-                               *settings_.table, settings_.stopSymbol, settings_.resolveAmbiguous);
+                               *settings.table, settings.stopSymbol, settings.resolveAmbiguous);
             std::string_view rest = protein;
             while (!rest.empty()) {
                 const std::size_t n = std::min(w - column, rest.size());
-                job.text.append(rest.substr(0, n));
+                text.append(rest.substr(0, n));
                 rest.remove_prefix(n);
                 column += n;
                 if (column == w) {
-                    job.text += br;
+                    text += br;
                     column = 0;
                 }
             }
-            spill();
+            if (spill != nullptr)
+                (*spill)();
         }
         if (column > 0)
-            job.text += br;
+            text += br;
     }
 }
 

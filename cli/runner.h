@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace helixor::cli {
@@ -77,6 +79,13 @@ struct RecordInfo {
 };
 
 // A record, or a stretch of a long record's sequence, on its way through the command.
+// Appends the translation of each frame the settings ask for of `dna` (cleaned DNA, turned
+// into its reverse complement for the negative frames), each frame a record of its own.
+// `spill`, when given, is called now and then to send out what the text holds.
+void appendTranslation(const Settings& settings, const RecordInfo& record, std::string& dna,
+                       std::string_view lineBreak, std::string& text,
+                       const std::function<void()>* spill = nullptr);
+
 struct Job {
     std::shared_ptr<const RecordInfo> record;
     std::string seq;

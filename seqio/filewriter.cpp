@@ -96,6 +96,42 @@ void FileWriter::writeOut(const unsigned char* p, std::size_t n)
     }
 }
 
+bool FileWriter::canWriteAt() const
+{
+    if (z_ || fd_ < 0)
+        return false;
+    struct stat st {};
+    const int flags = ::fcntl(fd_, F_GETFL);
+    return flags >= 0 && (flags & O_APPEND) == 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+           ::lseek(fd_, 0, SEEK_CUR) >= 0;
+}
+
+std::uint64_t FileWriter::claim(std::size_t n)
+{
+    const off_t at = ::lseek(fd_, static_cast<off_t>(n), SEEK_CUR);
+    if (at < 0)
+        fail("cannot write", errno);
+    written_ += n;
+    return static_cast<std::uint64_t>(at) - n;
+}
+
+void FileWriter::writeAt(std::uint64_t at, std::string_view bytes) const
+{
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(at));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write", errno);
+        }
+        p += done;
+        n -= static_cast<std::size_t>(done);
+        at += static_cast<std::uint64_t>(done);
+    }
+}
+
 void FileWriter::deflate(std::string_view bytes, bool last)
 {
     isal_zstream& z = *z_;

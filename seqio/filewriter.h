@@ -29,8 +29,18 @@ public:
     // Ends the compressed stream, writes everything out and, for a path, puts the file in place.
     void commit();
 
-    // Bytes that reached the descriptor so far.
+    // Bytes that reached the descriptor so far (with claim(): were given a place).
     std::uint64_t written() const { return written_; }
+
+    // Whether bytes can be given their place in the file and written there by several threads
+    // at once: an uncompressed regular file, not opened for appending (where every write goes
+    // to the end).
+    bool canWriteAt() const;
+    // Gives the next n bytes of the output their place in the file, for writeAt(), and moves
+    // on past them. Not to be called at the same time as write() or itself.
+    std::uint64_t claim(std::size_t n);
+    // Writes bytes at a place given by claim(); may be called from several threads at once.
+    void writeAt(std::uint64_t at, std::string_view bytes) const;
     const std::string& name() const { return name_; }
 
 private:
