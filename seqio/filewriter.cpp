@@ -83,8 +83,15 @@ void FileWriter::startGzip()
 
 void FileWriter::writeOut(const unsigned char* p, std::size_t n)
 {
+    writeAll(reinterpret_cast<const char*>(p), n, -1);
+    written_ += n;
+}
+
+// Writes all of p[0, n), at `at` in the file or, when it is negative, where the descriptor is.
+void FileWriter::writeAll(const char* p, std::size_t n, long long at) const
+{
     while (n > 0) {
-        const ssize_t done = ::write(fd_, p, n);
+        const ssize_t done = at < 0 ? ::write(fd_, p, n) : ::pwrite(fd_, p, n, at);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -92,7 +99,7 @@ void FileWriter::writeOut(const unsigned char* p, std::size_t n)
         }
         p += done;
         n -= static_cast<std::size_t>(done);
-        written_ += static_cast<std::uint64_t>(done);
+        at = at < 0 ? at : at + done;
     }
 }
 
@@ -117,19 +124,7 @@ std::uint64_t FileWriter::claim(std::size_t n)
 
 void FileWriter::writeAt(std::uint64_t at, std::string_view bytes) const
 {
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        const ssize_t done = ::pwrite(fd_, p, n, static_cast<off_t>(at));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write", errno);
-        }
-        p += done;
-        n -= static_cast<std::size_t>(done);
-        at += static_cast<std::uint64_t>(done);
-    }
+    writeAll(bytes.data(), bytes.size(), static_cast<long long>(at));
 }
 
 void FileWriter::deflate(std::string_view bytes, bool last)

@@ -47,6 +47,7 @@ private:
     void startGzip();
     void deflate(std::string_view bytes, bool last);
     void writeOut(const unsigned char* p, std::size_t n);
+    void writeAll(const char* p, std::size_t n, long long at) const;
     [[noreturn]] void fail(const std::string& what, int err) const;
 
     std::string name_;

@@ -10,6 +10,7 @@
 #include "sequence/header.h"
 #include "sequence/primer.h"
 #include "sequence/transforms.h"
+#include "tests/support/sanitizer.h"
 #include "translate/layout.h"
 
 #include <gtest/gtest.h>
@@ -989,18 +990,6 @@ TEST(Input, OtherCompressionsAreRefusedByNameAndWidthsAreDecimal)
 }
 
 // --- long records read again from the file, or held once ---
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
 
 TEST(LongRecord, ReversedAndTranslatedTheSameFromAFileAPipeGzipAndAnOffset)
 {

@@ -1,5 +1,6 @@
 #include "platform/hugebuffer.h"
 #include "platform/memory.h"
+#include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@
 namespace {
 
 using helixor::platform::hugePageBytes;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
 
 TEST(HugeArray, LargeArraysStartOnAHugePageAndRoundUpToWholePages)
 {
