@@ -61,7 +61,7 @@ ByteSource::ByteSource(const std::string& path)
             }
         }
     }
-    raw_.resize(rawBlock);
+    raw_.allocate(rawBlock);
     try {
         sniff();
     } catch (...) {

@@ -61,7 +61,19 @@ private:
     bool rawEof_ = false;
     bool memberEnded_ = false;
     std::unique_ptr<inflate_state> inflate_;
-    std::vector<unsigned char> raw_;
+    // Bytes read ahead of what was handed out; never filled with zeros first.
+    struct RawBuffer {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t length = 0;
+        unsigned char* data() { return bytes.get(); }
+        std::size_t size() const { return length; }
+        unsigned char& operator[](std::size_t i) { return bytes[i]; }
+        void allocate(std::size_t n)
+        {
+            bytes.reset(new unsigned char[n]);
+            length = n;
+        }
+    } raw_;
     std::size_t rawPos_ = 0;
     std::size_t rawLen_ = 0;
 };
