@@ -6,6 +6,7 @@
 #include "seqio/bytesource.h"
 #include "seqio/sequencefile.h"
 #include "seqio/utf8check.h"
+#include "sequence/bytes.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -169,6 +170,26 @@ constexpr std::size_t outputRoom(std::size_t n)
     return n + n / 8 + 64;
 }
 
+// putWrapped() of the reverse complement of seq, which it reads from its end, a line at a time.
+void putReverseComplementWrapped(Bytes& out, std::string_view seq, std::size_t width,
+                                 std::string_view br)
+{
+    if (seq.empty())
+        return;
+    const std::size_t w = width == 0 ? seq.size() : width;
+    const std::size_t lines = (seq.size() + w - 1) / w;
+    char* o = out.room(seq.size() + lines * br.size());
+    for (std::size_t end = seq.size(); end > 0;) {
+        const std::size_t k = std::min(w, end);
+        reverseComplement(seq.substr(end - k, k), o);
+        o += k;
+        end -= k;
+        std::memcpy(o, br.data(), br.size());
+        o += br.size();
+    }
+    out.grow(seq.size() + lines * br.size());
+}
+
 // Scratch space of one thread, kept from chunk to chunk.
 struct Scratch {
     std::string seq;
@@ -211,16 +232,32 @@ void putRecord(const Work& w, char mark, std::string_view header, std::size_t li
         r.text.append(s.hits);
         return;
     }
-    workOnAscii(w.command, s.seq, s.qual);
+    // The reverse complement goes straight into the lines it is written in, a pass over the
+    // sequence fewer.
+    const bool revcomp = w.command == Command::Revcomp;
+    if (revcomp) {
+        workOnAscii(Command::CleanDna, s.seq, s.qual);
+        std::reverse(s.qual.begin(), s.qual.end());
+    } else {
+        workOnAscii(w.command, s.seq, s.qual);
+    }
     r.text.append(&mark, 1);
     r.text.append(header);
     putLineBreak(r.text, w.lineBreak);
     if (!fastq) {
-        putWrapped(r.text, s.seq, w.width.value_or(keepsLength(w.command) ? lineLength : 60),
-                   w.lineBreak);
+        const std::size_t width = w.width.value_or(keepsLength(w.command) ? lineLength : 60);
+        if (revcomp)
+            putReverseComplementWrapped(r.text, s.seq, width, w.lineBreak);
+        else
+            putWrapped(r.text, s.seq, width, w.lineBreak);
         return;
     }
-    r.text.append(s.seq);
+    if (revcomp) {
+        reverseComplement(s.seq, r.text.room(s.seq.size()));
+        r.text.grow(s.seq.size());
+    } else {
+        r.text.append(s.seq);
+    }
     putLineBreak(r.text, w.lineBreak);
     r.text.append("+", 1);
     putLineBreak(r.text, w.lineBreak);

@@ -90,6 +90,57 @@ static_assert(recipeAgrees<proteinRecipe, std::uint16_t>(proteinSet, 0, 0x300));
 static_assert(recipeAgrees<dnaRecipe, std::uint16_t>(dnaSet, 0xFF00, 0x10000));
 static_assert(recipeAgrees<proteinRecipe, std::uint16_t>(proteinSet, 0xFF00, 0x10000));
 
+// For bytes the letters' part of the test is one table lookup by the low five bits (the same
+// for both cases), which is cheaper than a compare for each letter left out.
+template <const LaneRecipe& R> constexpr std::array<std::uint8_t, 32> letterTableOf()
+{
+    std::array<std::uint8_t, 32> t{};
+    for (unsigned i = 1; i <= 26; ++i) {
+        bool member = true;
+        for (std::size_t k = 0; k < R.leftOutCount; ++k)
+            member = member && static_cast<unsigned char>(R.leftOut[k]) != (0x60u | i);
+        t[i] = member ? 0xFF : 0;
+    }
+    return t;
+}
+
+template <const LaneRecipe& R> constexpr bool letterTableAgrees(const CharClass& set)
+{
+    constexpr auto t = letterTableOf<R>();
+    for (unsigned u = 0; u < 256; ++u) {
+        bool member = (u & 0xC0) == 0x40 && t[u & 31] != 0;
+        for (std::size_t k = 0; k < R.extrasCount; ++k)
+            member = member || u == static_cast<unsigned char>(R.extras[k]);
+        if (member != set.contains(static_cast<char16_t>(u)))
+            return false;
+    }
+    return true;
+}
+static_assert(letterTableAgrees<dnaRecipe>(dnaSet));
+static_assert(letterTableAgrees<proteinRecipe>(proteinSet));
+
+template <const LaneRecipe& R>
+[[gnu::always_inline]] inline detail::Bytes32 memberBytes(detail::Bytes32 u)
+{
+    static constexpr auto letters = letterTableOf<R>();
+    detail::Bytes32 table;
+    std::memcpy(&table, letters.data(), sizeof table);
+    auto keep = detail::lookup32(table, u) & reinterpret_cast<detail::Bytes32>((u & 0xC0) == 0x40);
+    for (std::size_t k = 0; k < R.extrasCount; ++k)
+        keep |= reinterpret_cast<detail::Bytes32>(u == static_cast<std::uint8_t>(R.extras[k]));
+    return keep;
+}
+
+// The test on a vector of units.
+template <const LaneRecipe& R, typename L, typename V>
+[[gnu::always_inline]] inline V membersOfVector(V u)
+{
+    if constexpr (std::is_same_v<V, detail::Bytes32>)
+        return memberBytes<R>(u);
+    else
+        return membersOf<R, L>(u);
+}
+
 template <typename Unit> constexpr bool inSet(const CharClass& set, Unit u)
 {
     return set.contains(static_cast<detail::Lane<Unit>>(u));
@@ -110,7 +161,7 @@ HELIXOR_VECTORIZED std::size_t keepKernel(const Unit* in, std::size_t n, Unit* o
     std::size_t i = 0;
     for (; i + w <= n; i += w) {
         const auto v = detail::load(in + i);
-        const auto members = membersOf<R, L>(v);
+        const auto members = membersOfVector<R, L>(v);
         if (detail::allLanes(members)) {
             detail::store(o + k, v);
             k += w;

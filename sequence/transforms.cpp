@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace helixor {
@@ -69,6 +70,35 @@ template <typename L, typename V> [[gnu::always_inline]] constexpr V complementO
     return r;
 }
 
+// The complement changes only letters, and a letter only in its low five bits, the same for
+// both cases: for bytes from 0x40 to 0x7F it is the byte XOR a value looked up by those five
+// bits. That is one table lookup per vector instead of a dozen compares.
+constexpr auto complementDeltas = [] {
+    std::array<std::uint8_t, 32> d{};
+    for (unsigned i = 0; i < 32; ++i)
+        d[i] = static_cast<std::uint8_t>((complementOf<unsigned>(0x40u | i) ^ (0x40u | i)) & 0x1F);
+    return d;
+}();
+
+constexpr bool deltasAgree()
+{
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned byDelta = (b & 0xC0) == 0x40 ? b ^ complementDeltas[b & 31] : b;
+        if (byDelta != complementOf<unsigned>(b))
+            return false;
+    }
+    return true;
+}
+static_assert(deltasAgree());
+
+[[gnu::always_inline]] inline detail::Bytes32 complementBytes(detail::Bytes32 v)
+{
+    detail::Bytes32 table;
+    std::memcpy(&table, complementDeltas.data(), sizeof table);
+    const auto letters = (v & 0xC0) == 0x40;
+    return v ^ (detail::lookup32(table, v) & reinterpret_cast<detail::Bytes32>(letters));
+}
+
 template <typename Unit> constexpr Unit complementByRule(Unit u)
 {
     return static_cast<Unit>(
@@ -92,16 +122,25 @@ template <typename Unit> [[gnu::always_inline]] inline Unit complementUnit(Unit 
         return complementByRule(u);
 }
 
+// The complement of a vector of units.
+template <typename V> [[gnu::always_inline]] inline V complementVector(V v)
+{
+    if constexpr (std::is_same_v<V, detail::Bytes32>)
+        return complementBytes(v);
+    else
+        return complementOf<std::remove_cvref_t<decltype(v[0])>>(v);
+}
+
 template <typename Unit>
 HELIXOR_VECTORIZED void complementKernel(const Unit* in, Unit* out, std::size_t n)
 {
     constexpr std::size_t w = lanesOf<Unit>;
     std::size_t i = 0;
     for (; i + w <= n; i += w)
-        detail::store(out + i, complementOf<Lane<Unit>>(detail::load(in + i)));
+        detail::store(out + i, complementVector(detail::load(in + i)));
     if (i < n && n >= w && in != out) {
         // The last vector overlaps the one before: the same units get the same values.
-        detail::store(out + n - w, complementOf<Lane<Unit>>(detail::load(in + n - w)));
+        detail::store(out + n - w, complementVector(detail::load(in + n - w)));
         return;
     }
     for (; i < n; ++i)
@@ -137,7 +176,7 @@ template <bool Complemented, typename V> [[gnu::always_inline]] inline V reverse
     using L = std::remove_cvref_t<decltype(v[0])>;
     const V r = swapCrLf<L>(detail::reversedLanes(v));
     if constexpr (Complemented)
-        return complementOf<L>(r);
+        return complementVector(r);
     else
         return r;
 }

@@ -148,6 +148,19 @@ template <typename V> [[gnu::always_inline]] inline bool allLanes(V m)
 #endif
 }
 
+// table[index & 31] in every lane: one table lookup for 32 bytes.
+[[gnu::always_inline]] inline Bytes32 lookup32(Bytes32 table, Bytes32 index)
+{
+#if defined(__clang__)
+    Bytes32 r;
+    for (int i = 0; i < 32; ++i)
+        r[i] = table[index[i] & 31];
+    return r;
+#else
+    return __builtin_shuffle(table, static_cast<Bytes32>(index & 31));
+#endif
+}
+
 [[gnu::always_inline]] inline Bytes32 reversedLanes(Bytes32 v)
 {
 #if defined(__clang__)
