@@ -134,7 +134,13 @@ row() {
     done
 }
 
-O="$WORK/out"
+# Outputs go to memory (tmpfs) where there is one, so that no run waits for the disk to take
+# an earlier run's output.
+O=${OUT:-$WORK/out}
+if [ -z "${OUT:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    O=/dev/shm/helixor-cli-bench-out
+    mkdir -p "$O"
+fi
 for which in ${INPUTS:-one many onegz manygz fastq}; do
     case $which in
     one) IN=$ONE L="50MB x1" ;;
@@ -164,6 +170,7 @@ for which in ${INPUTS:-one many onegz manygz fastq}; do
     done
 done
 rm -f "$O/h" "$O/r"
+[ "$O" = /dev/shm/helixor-cli-bench-out ] && rmdir "$O" 2>/dev/null
 echo
 echo "ratio: the other tool's median wall time divided by helixor-cli's (above 1: helixor-cli is faster)."
 echo "cpu s: median user + system time, a steadier figure than wall time on a busy machine."
