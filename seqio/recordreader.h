@@ -17,6 +17,9 @@ struct RecordStretch : FileRecord {
     std::size_t offset = 0; // position of sequence[0] within the record's whole sequence
     bool first = true;      // the first stretch of its record (the header comes with it)
     bool last = true;       // the record's sequence ends with this stretch
+    // False while the record's first sequence line goes on past this stretch: lineLength is
+    // then 0 and the length comes with the stretch that ends that line (or with a later one).
+    bool lineLengthKnown = true;
 };
 
 // Splits one input into records, one stretch at a time, so memory follows the stretch size
@@ -30,8 +33,8 @@ class RecordReader {
 public:
     explicit RecordReader(ByteSource& input);
 
-    // Sequence bytes per stretch at most (a FASTQ record and the first line of a FASTA record
-    // always come whole). The default is whole records.
+    // Sequence bytes per stretch at most, whatever the line lengths (a FASTQ record always
+    // comes whole). The default is whole records.
     void setStretchSize(std::size_t bytes) { stretch_ = bytes == 0 ? 1 : bytes; }
 
     // The first stretch of the next record, into r; false at the end of the input.
