@@ -1166,12 +1166,18 @@ TEST(LongRecord, FirstLineLongerThanAStretchKeepsItsLineLength)
     writeFile(dir / "in.fa", bytes);
     const std::vector<EditorText> records = editorTexts(bytes);
     ASSERT_EQ(records.size(), 4u);
+    std::vector<std::u16string> sequences;
+    for (const EditorText& r : records)
+        sequences.push_back(sequenceOf(r));
     for (const KeepBreakCase& c : keepBreakCases) {
+        std::vector<std::u16string> done;
+        for (const std::u16string& seq : sequences)
+            done.push_back(c.f(seq));
         for (const std::size_t width : {std::size_t{0}, std::size_t{50}}) {
             std::string expected;
-            for (const EditorText& r : records)
-                expected +=
-                    headerLine(r) + wrap(c.f(sequenceOf(r)), width == 0 ? lineLengthOf(r) : width);
+            for (std::size_t i = 0; i < records.size(); ++i)
+                expected += headerLine(records[i]) +
+                            wrap(done[i], width == 0 ? lineLengthOf(records[i]) : width);
             std::vector<std::string> args{c.command};
             if (width > 0)
                 args.insert(args.end(), {"-w", std::to_string(width)});
