@@ -13,9 +13,10 @@
 namespace helixor::cli {
 namespace {
 
-// The reader's stretches are at most this long after a record's first line; a block held
-// from a pipe is given this room once, so that it never grows by copying.
-constexpr std::size_t heldBlockBytes = std::size_t{1} << 20;
+// The reader's stretches are at most this long, the runner's stretch size and up to three
+// bytes more to end a character; a block held from a pipe is given this room once, so that it
+// never grows by copying.
+constexpr std::size_t heldBlockBytes = (std::size_t{1} << 20) + 3;
 // Bases translated at a time, whole codons.
 constexpr std::size_t translateBases = std::size_t{3} << 20;
 
@@ -167,12 +168,12 @@ void LongRecord::run(seqio::ByteSource& input, seqio::RecordReader& reader, seqi
     if (translating)
         translate(input, begin, end, held, streamFirst ? 1 : 0);
     else
-        reverse(input, begin, end, held, record);
+        reverse(input, begin, end, held, record, r.lineLength); // told by the last stretch
 }
 
 void LongRecord::reverse(const seqio::ByteSource& input, unsigned long long begin,
                          unsigned long long end, std::vector<std::string>& held,
-                         const RecordInfo& record)
+                         const RecordInfo& record, std::size_t lineLength)
 {
     const bool revcomp = settings_.command == Command::Revcomp;
     const bool fromFile = input.seekable();
@@ -182,7 +183,7 @@ void LongRecord::reverse(const seqio::ByteSource& input, unsigned long long begi
         out_.lineBreak();
     }
     const std::size_t width =
-        settings_.width.value_or(keepsLength(settings_.command) ? record.lineLength : 60);
+        settings_.width.value_or(keepsLength(settings_.command) ? lineLength : 60);
     std::size_t column = 0;
     const auto put = [&](std::string& block) {
         bool ascii = true;

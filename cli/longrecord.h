@@ -37,7 +37,7 @@ public:
 
 private:
     void reverse(const seqio::ByteSource& input, unsigned long long begin, unsigned long long end,
-                 std::vector<std::string>& held, const RecordInfo& record);
+                 std::vector<std::string>& held, const RecordInfo& record, std::size_t lineLength);
     void translate(const seqio::ByteSource& input, unsigned long long begin, unsigned long long end,
                    std::vector<std::string>& held, std::size_t from);
 

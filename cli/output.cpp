@@ -115,7 +115,13 @@ void Output::wrapped(std::string_view seq, std::size_t width, std::size_t& colum
 {
     if (width == 0) {
         bytes(seq);
-        column += seq.size();
+        // In characters all the same: a later call may go on from this column with a width.
+        if (ascii)
+            column += seq.size();
+        else
+            column += static_cast<std::size_t>(std::count_if(seq.begin(), seq.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }));
         return;
     }
     if (ascii || seqio::isAsciiBytes(seq)) {

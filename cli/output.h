@@ -32,7 +32,8 @@ public:
     void bytes(std::string_view text);
     void lineBreak();
     void number(unsigned long long value);
-    // Sequence text in lines of `width` characters (0: one line), going on from `column`.
+    // Sequence text in lines of `width` characters (0: one line), going on from `column`
+    // (counted in characters also for width 0).
     // `ascii` tells that the caller knows seq to be ASCII, which spares a scan for characters
     // of several bytes.
     void wrapped(std::string_view seq, std::size_t width, std::size_t& column, bool ascii = false);

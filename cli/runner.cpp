@@ -189,7 +189,6 @@ void Runner::run(seqio::ByteSource& input)
         info->header = std::move(r.header);
         info->id = std::move(r.id);
         info->description = std::move(r.description);
-        info->lineLength = r.lineLength;
         if (!r.last && LongRecord::handles(settings_.command)) {
             drain(); // the records before it go out first
             LongRecord(settings_, out_).run(input, reader, r, *info);
@@ -204,6 +203,8 @@ void Runner::run(seqio::ByteSource& input)
             job.first = r.first;
             job.last = r.last;
             job.offset = r.offset;
+            if (r.lineLengthKnown)
+                job.lineLength = r.lineLength;
             if (keep > 0) {
                 // Find reports positions as the editor counts them, in UTF-16 units.
                 const std::size_t here = seqio::utf16Length(r.sequence);
@@ -501,8 +502,11 @@ void Runner::write(Job& job)
             out_.lineBreak();
         }
     }
+    // While the first line goes on, nothing written so far can need a break: the width, once
+    // known, is at least that line's length, or 0. The line goes out as one with its column
+    // counted, and the stretch that tells the width goes on from that column.
     const std::size_t width =
-        settings_.width.value_or(keepsLength(settings_.command) ? rec.lineLength : 60);
+        settings_.width.value_or(keepsLength(settings_.command) ? job.lineLength.value_or(0) : 60);
     out_.wrapped(job.seq, width, column_, job.ascii);
     if (job.last)
         out_.endWrapped(column_);

@@ -75,7 +75,6 @@ struct RecordInfo {
     std::string header; // the header line as read, without '>' or '@'
     std::string id;
     std::string description;
-    std::size_t lineLength = 0;
 };
 
 // A record, or a stretch of a long record's sequence, on its way through the command.
@@ -94,6 +93,9 @@ struct Job {
     std::size_t context = 0; // bytes at the start of seq that the previous stretch ended with
     bool first = true;
     bool last = true;
+    // Characters of the record's first sequence line when more lines follow, else 0; none
+    // while that line goes on past this stretch.
+    std::optional<std::size_t> lineLength;
     // Results.
     bool ascii = false;  // seq is known to be ASCII after the work, so lines need no counting
     bool inTurn = false; // worked on when every job before it is written: may write as it goes

@@ -25,6 +25,7 @@ struct Got {
     std::vector<std::string> ids;
     std::vector<std::string> sequences;
     std::vector<std::string> qualities;
+    std::vector<std::size_t> lineLengths;
 };
 
 std::string memoryPath(const std::string& bytes)
@@ -44,16 +45,32 @@ Got readAll(const std::string& bytes, std::size_t stretch)
         RecordReader reader(source);
         reader.setStretchSize(stretch);
         RecordStretch r;
+        // Up to three bytes more end a character.
+        const auto fits = [stretch](const std::string& s) {
+            return s.size() <= 3 || s.size() - 3 <= stretch;
+        };
         while (reader.next(r)) {
+            const bool fastq = reader.format() == FileFormat::Fastq;
+            HX_CHECK(fits(r.sequence) || fastq);
             std::string seq = r.sequence;
+            // The first line's length, once told, stays as told; it is told by the last stretch.
+            bool known = r.lineLengthKnown;
+            std::size_t told = r.lineLength;
+            HX_CHECK(known || told == 0);
             while (!r.last) {
                 reader.more(r);
-                HX_CHECK(r.sequence.size() <= stretch + 3 || r.first);
+                HX_CHECK(fits(r.sequence));
+                HX_CHECK(known ? r.lineLengthKnown && r.lineLength == told
+                               : r.lineLengthKnown || r.lineLength == 0);
+                known = r.lineLengthKnown;
+                told = r.lineLength;
                 seq += r.sequence;
             }
+            HX_CHECK(r.lineLengthKnown);
             got.ids.push_back(r.id);
             got.sequences.push_back(seq);
             got.qualities.push_back(r.quality);
+            got.lineLengths.push_back(r.lineLength);
             HX_CHECK(r.id.find_first_of(" \t\r\n") == std::string::npos);
             HX_CHECK(seq.find_first_of("\r\n") == std::string::npos);
         }
@@ -100,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HX_CHECK(whole.ids == pieces.ids);
         HX_CHECK(whole.sequences == pieces.sequences);
         HX_CHECK(whole.qualities == pieces.qualities);
+        HX_CHECK(whole.lineLengths == pieces.lineLengths);
     }
     return 0;
 }

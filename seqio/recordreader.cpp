@@ -151,8 +151,10 @@ std::size_t RecordReader::takeRun(std::string& into, std::size_t limit)
                 ++k;
         }
         n = k;
-    } else if (e == end_ && !eof_) {
-        // The line goes on in the next fill: leave a character cut by the buffer's end.
+    }
+    if (pos_ + n == end_ && !eof_) {
+        // The line goes on in the next fill: leave a character cut by the buffer's end (also
+        // when a run of one character was to be taken and only part of it is here yet).
         std::size_t j = n;
         while (j > 0 && n - j < 4 && isContinuation(p[j - 1]))
             --j;
@@ -231,6 +233,7 @@ bool RecordReader::next(RecordStretch& r)
     r.description.clear();
     r.quality.clear();
     r.lineLength = 0;
+    r.lineLengthKnown = true;
     r.offset = 0;
     if (format_ == FileFormat::Fastq) {
         readFastq(r);
@@ -277,18 +280,15 @@ void RecordReader::readFastaSequence(RecordStretch& r, bool first)
             atLineStart_ = false;
             ++lines_;
         }
-        const bool firstLine = lines_ == 1;
-        if (!firstLine && r.sequence.size() >= stretch_)
+        if (r.sequence.size() >= stretch_)
             break;
         if (pos_ == end_ && !fill()) {
             atLineStart_ = true; // the last line, without a line break
             continue;
         }
         const std::size_t e = lineEnd();
-        const std::size_t room =
-            firstLine ? std::numeric_limits<std::size_t>::max() : stretch_ - r.sequence.size();
-        const std::size_t took = takeRun(r.sequence, room);
-        if (firstLine) {
+        const std::size_t took = takeRun(r.sequence, stretch_ - r.sequence.size());
+        if (lines_ == 1) {
             // In characters, as lines are filled when the sequence is written out again.
             for (std::size_t i = r.sequence.size() - took; i < r.sequence.size(); ++i)
                 firstLength_ += isContinuation(r.sequence[i]) ? 0 : 1;
@@ -300,6 +300,15 @@ void RecordReader::readFastaSequence(RecordStretch& r, bool first)
             fill(); // a character cut by the buffer's end; at the end of input it is checked
         }
     }
+    if (inSequence_ && !atLineStart_) {
+        // Cut where its line ends (the break still unread, maybe in the next fill): take the
+        // break now, so the first line's length is known with the stretch that ends it.
+        const int c = peek();
+        if (c < 0 || isBreak(c)) {
+            skipLineBreak();
+            atLineStart_ = true;
+        }
+    }
     if (inSequence_ && atLineStart_) {
         // Say now whether anything follows, so the caller knows this is the last stretch.
         skipBlankLines();
@@ -308,7 +317,9 @@ void RecordReader::readFastaSequence(RecordStretch& r, bool first)
             inSequence_ = false;
     }
     r.last = !inSequence_;
-    r.lineLength = lines_ > 1 || (lines_ == 1 && !r.last) ? firstLength_ : 0;
+    // While the first line goes on its length is not known: a later stretch tells it.
+    r.lineLengthKnown = lines_ != 1 || atLineStart_;
+    r.lineLength = r.lineLengthKnown && (lines_ > 1 || (lines_ == 1 && !r.last)) ? firstLength_ : 0;
 }
 
 void RecordReader::readFastq(RecordStretch& r)

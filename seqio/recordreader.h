@@ -17,21 +17,24 @@ struct RecordStretch : FileRecord {
     std::size_t offset = 0; // position of sequence[0] within the record's whole sequence
     bool first = true;      // the first stretch of its record (the header comes with it)
     bool last = true;       // the record's sequence ends with this stretch
+    // False while the record's first sequence line goes on past this stretch: lineLength is
+    // then 0 and the length comes with the stretch that ends that line.
+    bool lineLengthKnown = true;
 };
 
 // Splits one input into records, one stretch at a time, so memory follows the stretch size
-// and the longest line, not the file. The format is decided by the first byte that is not a
-// line break (after a UTF-8 byte-order mark): '>' FASTA, '@' FASTQ (four-line records),
-// anything else plain sequence text, which is one record without a header up to a '>' line.
-// LF, CR LF and lone CR line breaks all end a line. Headers and any sequence or quality
-// holding non-ASCII bytes are checked to be UTF-8; a failure throws SequenceFileError naming
-// the input, the record and the byte offset.
+// and the longest header line (for FASTQ, the longest record), not the file or its lines.
+// The format is decided by the first byte that is not a line break (after a UTF-8 byte-order
+// mark): '>' FASTA, '@' FASTQ (four-line records), anything else plain sequence text, which is
+// one record without a header up to a '>' line. LF, CR LF and lone CR line breaks all end a
+// line. Headers and any sequence or quality holding non-ASCII bytes are checked to be UTF-8; a
+// failure throws SequenceFileError naming the input, the record and the byte offset.
 class RecordReader {
 public:
     explicit RecordReader(ByteSource& input);
 
-    // Sequence bytes per stretch at most (a FASTQ record and the first line of a FASTA record
-    // always come whole). The default is whole records.
+    // Sequence bytes per stretch at most, and up to three more to end a character, whatever
+    // the line lengths (a FASTQ record always comes whole). The default is whole records.
     void setStretchSize(std::size_t bytes) { stretch_ = bytes == 0 ? 1 : bytes; }
 
     // The first stretch of the next record, into r; false at the end of the input.

@@ -2,9 +2,11 @@
 # Peak memory (GNU time's maximum resident set size) of helixor-cli for the commands that work
 # on a long record, in each way of reading and writing it: file in and out, file in and a pipe
 # out, a pipe in, gzip in, and a named output file (-o). Runs on one 50 MB record in 60-column
-# lines and, with BIG=1, on a 1 GB record made from it (deleted afterwards).
+# lines, with BIG=1 on a 1 GB record made from it, and with LINE=1 on a 200 MB record in one
+# line (both deleted afterwards).
 #
 #   bash bench/cli/memory.sh            (BUILD=build; CLI=path of the tool; BIG=1 adds 1 GB;
+#                                        LINE=1 adds one line of 200 MB;
 #                                        COMMANDS='reverse revcomp' picks commands)
 set -uo pipefail
 
@@ -13,6 +15,7 @@ BUILD=${BUILD:-$ROOT/build}
 CLI=${CLI:-$BUILD/bin/helixor-cli}
 WORK=${WORK:-${TMPDIR:-/tmp}/helixor-cli-bench}
 BIG=${BIG:-0}
+LINE=${LINE:-0}
 COMMANDS=${COMMANDS:-"reverse revcomp translate translate6 complement"}
 mkdir -p "$WORK/out"
 
@@ -27,15 +30,22 @@ fi
 
 one="$WORK/one_50mb.fa"
 if [ ! -f "$one" ]; then
-    # 50 MB of random bases in 60-column lines.
+    # 50 MB of random bases in 60-column lines: every byte value maps to one of A, C, G, T.
+    bases256=$(printf 'ACGT%.0s' $(seq 64))
     { echo ">chr1 random 50 MB"
-      head -c 50000000 /dev/urandom | tr -dc 'ACGT' | head -c 50000000 | fold -w 60; echo; } >"$one"
+      head -c 50000000 /dev/urandom | tr '\000-\377' "$bases256" | fold -w 60; echo; } >"$one"
 fi
 inputs=("$one")
 big="$WORK/one_1gb.fa"
 if [ "$BIG" = 1 ]; then
     { echo ">chr1 1 GB"; for _ in $(seq 20); do tail -n +2 "$one"; done; } >"$big"
     inputs+=("$big")
+fi
+line="$WORK/line_200mb.fa"
+if [ "$LINE" = 1 ]; then
+    { echo ">line 200 MB in one line"; for _ in 1 2 3 4; do tail -n +2 "$one" | tr -d '\n'; done
+      echo; } >"$line"
+    inputs+=("$line")
 fi
 
 args_of() {
@@ -71,4 +81,5 @@ for input in "${inputs[@]}"; do
 done
 echo "(maximum resident set size in MiB, one thread)"
 [ "$BIG" = 1 ] && rm -f "$big"
+[ "$LINE" = 1 ] && rm -f "$line"
 exit 0

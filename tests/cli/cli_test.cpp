@@ -1126,6 +1126,61 @@ std::string manyRecords(std::size_t bytes, unsigned seed, bool fastq)
 // Each record is written on its own, so the output of parts put together is the outputs of the
 // parts put together, whatever stands between them: a character of several bytes, a lone CR,
 // CR LF line breaks or a record of several megabytes.
+TEST(LongRecord, FirstLineLongerThanAStretchKeepsItsLineLength)
+{
+    // A one-line record of a few megabytes, a record whose first line is longer than the
+    // reader's stretches with shorter lines after it (CR LF), one whose first line ends just
+    // where the first stretch does, and a short one: in lines as long as each input's first.
+    std::uint32_t x = 4242;
+    const auto line = [&](std::size_t characters) {
+        std::string b;
+        for (std::size_t i = 0; i < characters; ++i) {
+            x = x * 1103515245u + 12345u;
+            const unsigned pick = (x >> 16) % 5000;
+            b += pick == 0 ? "\xC3\xA9" : pick == 1 ? "\xE6\xBC\xA2" : "";
+            b += "ACGTUacgtuN"[(x >> 8) % 11];
+        }
+        return b;
+    };
+    std::string bytes = ">one line\n" + line(3'000'000) + "\n";
+    bytes += ">long first\r\n" + line(2'500'000) + "\r\n";
+    for (int i = 0; i < 200; ++i)
+        bytes += line(61) + "\r\n";
+    bytes += line(7) + "\r\n";
+    bytes += ">exact\n" + std::string(std::size_t{1} << 20, 'a');
+    for (int i = 0; i < 20'000; ++i)
+        bytes += "\n" + std::string(60, 'C');
+    bytes += "\n>short\nACGT\nAC\n";
+    Folder dir;
+    writeFile(dir / "in.fa", bytes);
+    const std::vector<EditorText> records = editorTexts(bytes);
+    ASSERT_EQ(records.size(), 4u);
+    std::vector<std::u16string> sequences;
+    for (const EditorText& r : records)
+        sequences.push_back(sequenceOf(r));
+    for (const KeepBreakCase& c : keepBreakCases) {
+        std::vector<std::u16string> done;
+        for (const std::u16string& seq : sequences)
+            done.push_back(c.f(seq));
+        for (const std::size_t width : {std::size_t{0}, std::size_t{50}}) {
+            std::string expected;
+            for (std::size_t i = 0; i < records.size(); ++i)
+                expected += headerLine(records[i]) +
+                            wrap(done[i], width == 0 ? lineLengthOf(records[i]) : width);
+            std::vector<std::string> args{c.command};
+            if (width > 0)
+                args.insert(args.end(), {"-w", std::to_string(width)});
+            const Result piped = runCli(args, (dir / "in.fa").string(), Sink::PipeBoth);
+            args.push_back((dir / "in.fa").string());
+            const Result file = runCli(args);
+            ASSERT_EQ(file.status, 0) << file.err;
+            EXPECT_TRUE(file.out == expected) << c.command << " -w " << width << " (file)";
+            ASSERT_EQ(piped.status, 0) << piped.err;
+            EXPECT_TRUE(piped.out == expected) << c.command << " -w " << width << " (pipe)";
+        }
+    }
+}
+
 TEST(ManyRecords, OutputOfPartsTogetherIsThePartsOutputs)
 {
     Folder dir;

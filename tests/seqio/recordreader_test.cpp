@@ -29,17 +29,24 @@ std::vector<Whole> readAll(const fs::path& path, std::size_t stretch)
     reader.setStretchSize(stretch);
     std::vector<Whole> out;
     RecordStretch r;
+    // Up to three bytes more end a character.
+    const auto fits = [stretch](const std::string& s) {
+        return s.size() <= 3 || s.size() - 3 <= stretch;
+    };
     while (reader.next(r)) {
         Whole w{r.id, r.sequence, r.lineLength};
         EXPECT_TRUE(r.first);
+        EXPECT_TRUE(fits(r.sequence)) << r.sequence.size();
         while (!r.last) {
             const std::size_t expectedOffset = r.offset + r.sequence.size();
             reader.more(r);
             EXPECT_FALSE(r.first);
             EXPECT_EQ(r.offset, expectedOffset);
-            EXPECT_LE(r.sequence.size(), stretch + 3);
+            EXPECT_TRUE(fits(r.sequence)) << r.sequence.size();
             w.sequence += r.sequence;
         }
+        EXPECT_TRUE(r.lineLengthKnown); // the last stretch always tells it
+        w.lineLength = r.lineLength;
         out.push_back(w);
     }
     return out;
@@ -76,6 +83,65 @@ TEST(RecordReader, StretchesJoinToTheWholeRecord)
         }
         fs::remove(path);
     }
+}
+
+TEST(RecordReader, FirstLineComesInStretchesAndItsLengthWithTheStretchThatEndsIt)
+{
+    // Each stretch as handed out, with "?" for a line length not known yet.
+    const struct {
+        std::string file;
+        std::size_t stretch;
+        std::vector<std::string> pieces; // the stretches' sequences
+        std::vector<std::string> lengths;
+    } cases[] = {
+        {">a\nACGTACGT\nAC\n", 3, {"ACG", "TAC", "GTA", "C"}, {"?", "?", "8", "8"}},
+        // Cut where the first line ends: the break is read on, the length told at once.
+        {">a\nACGTAC\nAC\n", 3, {"ACG", "TAC", "AC"}, {"?", "6", "6"}},
+        {">a\r\nACG\r\nT\r\n", 3, {"ACG", "T"}, {"3", "3"}},
+        // One line: 0, known with the last stretch, also when the cut falls at its end.
+        {">a\nACGTACG\n", 3, {"ACG", "TAC", "G"}, {"?", "?", "0"}},
+        {">a\nACGTAC\n\n", 3, {"ACG", "TAC"}, {"?", "0"}},
+        {"ACGTA", 2, {"AC", "GT", "A"}, {"?", "?", "0"}},
+        // Characters of two and three bytes are never cut and count one each.
+        {">a\nA\xC3\xA9\xE6\xBC\xA2T\nG\n",
+         2,
+         {"A\xC3\xA9", "\xE6\xBC\xA2", "TG"},
+         {"?", "?", "4"}},
+    };
+    const fs::path path =
+        fs::temp_directory_path() / ("helixor_reader_first_" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.file;
+        ByteSource source(path.string());
+        RecordReader reader(source);
+        reader.setStretchSize(c.stretch);
+        RecordStretch r;
+        std::vector<std::string> pieces, lengths;
+        ASSERT_TRUE(reader.next(r)) << c.file;
+        for (;;) {
+            pieces.push_back(r.sequence);
+            lengths.push_back(r.lineLengthKnown ? std::to_string(r.lineLength) : "?");
+            if (r.last)
+                break;
+            reader.more(r);
+        }
+        EXPECT_EQ(pieces, c.pieces) << c.file;
+        EXPECT_EQ(lengths, c.lengths) << c.file;
+        EXPECT_FALSE(reader.next(r));
+    }
+
+    // A character of three bytes cut by the end of the reader's first fill (the first MiB,
+    // which the source read to tell the format), where a run of one character is to be taken:
+    // it waits for the next fill and is not taken as bad.
+    const std::size_t before = (std::size_t{1} << 20) - 2 - 3;
+    std::ofstream(path, std::ios::binary) << ">a\n"
+                                          << std::string(before, 'A') << "\xE6\xBC\xA2"
+                                          << "CG\nT\n";
+    const auto records = readAll(path, 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].sequence == std::string(before, 'A') + "\xE6\xBC\xA2" + "CGT");
+    EXPECT_EQ(records[0].lineLength, before + 3);
+    fs::remove(path);
 }
 
 TEST(RecordReader, BadUtf8IsFoundAfterGoodTextInTheSameBuffer)
