@@ -245,7 +245,7 @@ void putRecord(const Work& w, char mark, std::string_view header, std::size_t li
     r.text.append(header);
     putLineBreak(r.text, w.lineBreak);
     if (!fastq) {
-        const std::size_t width = w.width.value_or(keepsLength(w.command) ? lineLength : 60);
+        const std::size_t width = sequenceWidth(w.width, w.command, lineLength);
         if (revcomp)
             putReverseComplementWrapped(r.text, s.seq, width, w.lineBreak);
         else

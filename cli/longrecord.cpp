@@ -182,8 +182,7 @@ void LongRecord::reverse(const seqio::ByteSource& input, unsigned long long begi
         out_.bytes(record.header);
         out_.lineBreak();
     }
-    const std::size_t width =
-        settings_.width.value_or(keepsLength(settings_.command) ? lineLength : 60);
+    const std::size_t width = sequenceWidth(settings_.width, settings_.command, lineLength);
     std::size_t column = 0;
     const auto put = [&](std::string& block) {
         bool ascii = true;

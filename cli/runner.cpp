@@ -506,7 +506,7 @@ void Runner::write(Job& job)
     // known, is at least that line's length, or 0. The line goes out as one with its column
     // counted, and the stretch that tells the width goes on from that column.
     const std::size_t width =
-        settings_.width.value_or(keepsLength(settings_.command) ? job.lineLength.value_or(0) : 60);
+        sequenceWidth(settings_.width, settings_.command, job.lineLength.value_or(0));
     out_.wrapped(job.seq, width, column_, job.ascii);
     if (job.last)
         out_.endWrapped(column_);

@@ -61,6 +61,13 @@ struct Settings {
 
 // Whether the command keeps the sequence's length, position for position.
 bool keepsLength(Command command);
+// The width of a record's sequence lines: the one asked for, else the input's line length for
+// the commands that keep the length (0: one line), else 60.
+inline std::size_t sequenceWidth(std::optional<std::size_t> asked, Command command,
+                                 std::size_t lineLength)
+{
+    return asked.value_or(keepsLength(command) ? lineLength : 60);
+}
 // Whether the command needs a record's whole sequence at once.
 bool needsWholeRecord(Command command);
 
