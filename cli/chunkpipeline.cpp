@@ -24,9 +24,12 @@
 namespace helixor::cli {
 namespace {
 
-// Input bytes per chunk: enough that the per-chunk costs vanish, small enough that a chunk and
-// its output for each thread stay a few tens of megabytes together.
-constexpr std::size_t chunkBytes = std::size_t{2} << 20;
+// Input bytes per chunk: enough that the per-chunk costs vanish, few enough that two threads
+// share the work evenly to its end. A chunk holding no record start grows up to the largest
+// size, so that records of up to a megabyte or two stay here; for each thread a chunk and its
+// output stay a few megabytes.
+constexpr std::size_t chunkBytes = std::size_t{1} << 19;
+constexpr std::size_t largestChunkBytes = std::size_t{2} << 20;
 
 // A growing byte buffer that is never filled with zeros first.
 class Bytes {
@@ -446,20 +449,22 @@ public:
         c.bytes.clear();
         c.bytes.append(carry_.view());
         carry_.clear();
-        while (!eof_ && c.bytes.size() < chunkBytes)
-            readInto(c.bytes, chunkBytes - c.bytes.size());
-        const std::string_view head = c.bytes.view();
-        if (head.empty())
-            return false;
-        std::size_t cut = head.size();
-        if (!eof_) {
-            cut = lastRecordStart(head, format_);
-            if (cut == 0) {
+        std::size_t cut = 0;
+        for (std::size_t size = chunkBytes;; size *= 2) {
+            while (!eof_ && c.bytes.size() < size)
+                readInto(c.bytes, size - c.bytes.size());
+            cut = eof_ ? c.bytes.size() : lastRecordStart(c.bytes.view(), format_);
+            if (cut > 0 || c.bytes.size() == 0)
+                break;
+            if (size >= largestChunkBytes) {
                 stuck_ = true;
-                carry_.append(head);
+                carry_.append(c.bytes.view());
                 return false;
             }
         }
+        const std::string_view head = c.bytes.view();
+        if (head.empty())
+            return false;
         carry_.append(head.substr(cut));
         c.bytes.resize(cut);
         c.records = c.bytes.view();
@@ -550,12 +555,27 @@ public:
     }
 
     // Waits for the slot; rethrows what its work threw.
+    // Waits for the slot; rethrows what its work threw. While it waits, this thread works on
+    // slots no worker has taken yet, so a run of N threads needs only N - 1 workers.
     void wait(Slot& s)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&s] { return s.done; });
-        if (s.failure)
-            std::rethrow_exception(s.failure);
+        for (;;) {
+            if (s.done) {
+                if (s.failure)
+                    std::rethrow_exception(s.failure);
+                return;
+            }
+            if (!queue_.empty()) {
+                Slot* next = queue_.front();
+                queue_.pop_front();
+                lock.unlock();
+                run(next);
+                lock.lock();
+                continue;
+            }
+            changed_.wait(lock, [this, &s] { return s.done || !queue_.empty(); });
+        }
     }
 
 private:
@@ -571,61 +591,67 @@ private:
                 s = queue_.front();
                 queue_.pop_front();
             }
-            std::exception_ptr failure;
+            run(s);
+        }
+    }
+
+    // Works on a slot and writes it in its turn.
+    void run(Slot* s)
+    {
+        std::exception_ptr failure;
+        try {
+            work_(*s);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        bool write = false;
+        bool passed = false; // the turn went on before the bytes were written
+        std::uint64_t place = 0;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this, s] { return stop_ || nextWrite_ == s->index; });
+            if (stop_)
+                return;
+            write = !halted_ && !failure && s->result.taken && out_ != nullptr;
+            halted_ = halted_ || !write;
+            if (write && positioned_ && s->result.marks.empty()) {
+                // A file: the bytes get their place now and are written beside the next
+                // thread's.
+                try {
+                    place = out_->claim(s->result.text.size());
+                } catch (...) {
+                    failure = std::current_exception();
+                    write = false;
+                    halted_ = true;
+                }
+                passed = true;
+                written_ += s->result.records;
+                ++nextWrite_;
+            }
+        }
+        if (passed)
+            changed_.notify_all();
+        if (write) {
             try {
-                work_(*s);
+                if (passed)
+                    out_->writeAt(place, s->result.text.view());
+                else
+                    writeResult(*out_, s->result, written_);
             } catch (...) {
                 failure = std::current_exception();
             }
-            bool write = false;
-            bool passed = false; // the turn went on before the bytes were written
-            std::uint64_t place = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this, s] { return stop_ || nextWrite_ == s->index; });
-                if (stop_)
-                    return;
-                write = !halted_ && !failure && s->result.taken && out_ != nullptr;
-                halted_ = halted_ || !write;
-                if (write && positioned_ && s->result.marks.empty()) {
-                    // A file: the bytes get their place now and are written beside the next
-                    // thread's.
-                    try {
-                        place = out_->claim(s->result.text.size());
-                    } catch (...) {
-                        failure = std::current_exception();
-                        write = false;
-                        halted_ = true;
-                    }
-                    passed = true;
-                    written_ += s->result.records;
-                    ++nextWrite_;
-                }
-            }
-            if (passed)
-                changed_.notify_all();
-            if (write) {
-                try {
-                    if (passed)
-                        out_->writeAt(place, s->result.text.view());
-                    else
-                        writeResult(*out_, s->result, written_);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                halted_ = halted_ || failure != nullptr;
-                s->failure = failure;
-                s->done = true;
-                if (!passed) {
-                    written_ += s->result.records;
-                    ++nextWrite_;
-                }
-            }
-            changed_.notify_all();
         }
+        {
+            const std::lock_guard lock(mutex_);
+            halted_ = halted_ || failure != nullptr;
+            s->failure = failure;
+            s->done = true;
+            if (!passed) {
+                written_ += s->result.records;
+                ++nextWrite_;
+            }
+        }
+        changed_.notify_all();
     }
 
     std::function<void(Slot&)> work_;
@@ -673,8 +699,8 @@ std::optional<ChunkHandover> pipeline(const Work& w, unsigned threads, Output* o
     std::vector<Slot*> free;
     std::deque<Slot*> inFlight;
     Workers workers(
-        threads, [&w, format](Slot& s) { workOnChunk(w, format, s.chunk.records, s.result); }, out,
-        numberBase + records);
+        threads - 1, [&w, format](Slot& s) { workOnChunk(w, format, s.chunk.records, s.result); },
+        out, numberBase + records);
     std::size_t sent = 0;
     // Waits for the oldest slot. When it was not taken, it and every slot after it, and `read`
     // (a chunk read but not sent, or null), go to the record reader.
