@@ -149,6 +149,9 @@ for which in ${INPUTS:-one many onegz manygz fastq}; do
     manygz) IN=$MANY.gz L="100k.gz" ;;
     fastq) IN=$FASTQ L="fq ${FASTQ_MB}MB" ;;
     esac
+    # transeq reads no gzip: it gets the file through gzip -dc (the time of that counts).
+    TRANSEQ_IN="transeq -sequence $IN"
+    case $IN in *.gz) TRANSEQ_IN="gzip -dc $IN | transeq -sequence stdin" ;; esac
     # The other tools once, beside our one-thread run; then ours alone with two threads.
     for J in ${THREADS:-1 2}; do
         if [ "$J" = 1 ]; then P=(yes); else P=(); fi
@@ -158,10 +161,10 @@ for which in ${INPUTS:-one many onegz manygz fastq}; do
         mapfile -t rc < <(peer "seqkit seq -p" "seqkit seq -p $IN > $O/r")
         row "complement -j $J" "$L" "$IN" "$CLI complement -j $J $IN > $O/h" "${rc[@]}"
         mapfile -t rc < <(peer "seqkit translate -f 1" "seqkit translate -f 1 $IN > $O/r" \
-            "transeq -frame 1" "transeq -sequence $IN -frame 1 -outseq $O/r")
+            "transeq -frame 1" "$TRANSEQ_IN -frame 1 -outseq $O/r")
         row "translate --frame 1 -j $J" "$L" "$IN" "$CLI translate --frame 1 -j $J $IN > $O/h" "${rc[@]}"
         mapfile -t rc < <(peer "seqkit translate -f 6" "seqkit translate -f 6 $IN > $O/r" \
-            "transeq -frame 6" "transeq -sequence $IN -frame 6 -outseq $O/r")
+            "transeq -frame 6" "$TRANSEQ_IN -frame 6 -outseq $O/r")
         row "translate --frame 6 -j $J" "$L" "$IN" "$CLI translate --frame 6 -j $J $IN > $O/h" "${rc[@]}"
         mapfile -t rc < <(peer "seqkit locate -i --bed" "seqkit locate -i --bed -p $PATTERN $IN > $O/r")
         row "find $PATTERN -j $J" "$L" "$IN" "$CLI find $PATTERN -j $J $IN > $O/h" "${rc[@]}"
