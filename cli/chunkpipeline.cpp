@@ -55,6 +55,8 @@ public:
     void grow(std::size_t n) { size_ += n; }
     void append(const char* p, std::size_t n)
     {
+        if (n == 0)
+            return; // p may be null
         std::memcpy(room(n), p, n);
         size_ += n;
     }
