@@ -66,6 +66,12 @@ void cleanWithQuality(bool dna, std::string& seq, std::string& qual)
             seq = cleanText(dna, seq);
         return;
     }
+    // Most reads lose nothing, which the vector filter tells on a copy; only a read that
+    // loses something needs the pass position by position.
+    thread_local std::string copy;
+    copy.assign(seq);
+    if (cleanInPlace(dna, copy.data(), copy.size()) == copy.size())
+        return;
     // The reader made the quality as long as the sequence in bytes; only ASCII is ever kept.
     std::size_t k = 0;
     for (std::size_t i = 0; i < seq.size(); ++i) {
