@@ -7,6 +7,7 @@
 #include "seqio/utf8check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -66,11 +67,16 @@ void cleanWithQuality(bool dna, std::string& seq, std::string& qual)
             seq = cleanText(dna, seq);
         return;
     }
-    // Most reads lose nothing, which the vector filter tells on a copy; only a read that
-    // loses something needs the pass position by position.
-    thread_local std::string copy;
-    copy.assign(seq);
-    if (cleanInPlace(dna, copy.data(), copy.size()) == copy.size())
+    // Most reads lose nothing, which the vector filter tells on a copy of a block at a time;
+    // only a read that loses something needs the pass position by position.
+    bool losesNothing = true;
+    char block[4096];
+    for (std::size_t i = 0; i < seq.size() && losesNothing; i += sizeof block) {
+        const std::size_t n = std::min(sizeof block, seq.size() - i);
+        std::memcpy(block, seq.data() + i, n);
+        losesNothing = cleanInPlace(dna, block, n) == n;
+    }
+    if (losesNothing)
         return;
     // The reader made the quality as long as the sequence in bytes; only ASCII is ever kept.
     std::size_t k = 0;
