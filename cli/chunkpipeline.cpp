@@ -4,6 +4,7 @@
 #include "cli/output.h"
 #include "cli/runner.h"
 #include "seqio/bytesource.h"
+#include "seqio/fastqtext.h"
 #include "seqio/sequencefile.h"
 #include "seqio/utf8check.h"
 #include "sequence/bytes.h"
@@ -324,7 +325,12 @@ bool fastaChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
     }
 }
 
-// Four-line records; anything else is left to the record reader, which knows what to say.
+// Records of one sequence line and one quality line, which the record reader reads as they
+// stand; anything else (lines that wrap, blank lines or blanks inside a record, a '+' line
+// that does not repeat the header as it stands, quality bytes outside '!'..'~') is left to the
+// record reader, which reads every form and knows what to say. Such a record is read the same
+// way by both: its second line cannot start with '+', and its one quality line has as many
+// letters as its sequence.
 bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& s)
 {
     const char* p = chunk.data();
@@ -342,9 +348,10 @@ bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
             return false;
         const std::size_t seqStart = headerLf + 1;
         const std::size_t seqLf = lineEndAt(p, seqStart, n);
-        if (seqLf == n || seqLf + 1 == n || p[seqLf + 1] != '+')
+        if (seqLf == n || seqLf + 1 == n || p[seqLf + 1] != '+' || p[seqStart] == '+')
             return false;
-        const std::size_t plusLf = lineEndAt(p, seqLf + 1, n);
+        const std::size_t plusStart = seqLf + 1;
+        const std::size_t plusLf = lineEndAt(p, plusStart, n);
         if (plusLf == n)
             return false;
         const std::size_t qualStart = plusLf + 1;
@@ -353,14 +360,21 @@ bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
         const std::size_t qualEnd = contentEnd(p, qualStart, qualLf);
         if (qualEnd - qualStart != seqEnd - seqStart)
             return false;
+        const std::string_view seq(p + seqStart, seqEnd - seqStart);
+        const std::string_view qual(p + qualStart, qualEnd - qualStart);
+        if (seqio::hasBlank(seq) || !seqio::isQualityText(qual))
+            return false;
+        const std::string_view header(p + headerStart,
+                                      contentEnd(p, headerStart, headerLf) - headerStart);
+        const std::size_t plusEnd = contentEnd(p, plusStart, plusLf);
+        if (plusEnd - plusStart > 1 &&
+            std::string_view(p + plusStart + 1, plusEnd - plusStart - 1) != header)
+            return false;
         i = qualLf < n ? qualLf + 1 : n;
         if (w.write) {
-            s.seq.assign(p + seqStart, seqEnd - seqStart);
-            s.qual.assign(p + qualStart, qualEnd - qualStart);
-            putRecord(w, '@',
-                      std::string_view(p + headerStart,
-                                       contentEnd(p, headerStart, headerLf) - headerStart),
-                      0, r.records, true, r, s);
+            s.seq.assign(seq);
+            s.qual.assign(qual);
+            putRecord(w, '@', header, 0, r.records, true, r, s);
         }
         ++r.records;
     }
@@ -396,8 +410,16 @@ bool closesFastqRecord(const char* p, std::size_t at)
     return p[plusStart] == '+';
 }
 
-// The first byte of the last record that starts after the first byte of s, or 0. Wrong
-// guesses for FASTQ are safe: a chunk that does not end with a whole record is not taken.
+// The first byte of the last record that starts after the first byte of s, or 0. For FASTQ
+// this is a guess, which a record whose quality wraps can fool: a quality line that starts with
+// '@' two lines after one that starts with '+' looks like a record's start. Wrong guesses are
+// safe. The first chunk starts at the input's start, and a chunk that is taken holds nothing
+// but records fastqChunk() reads, each exactly as the record reader would, up to its end: so
+// the next chunk starts at a record's start too. A chunk cut inside a record holds that
+// record's first lines only, and fastqChunk() reads no such part as a record (a wrapped
+// sequence puts a line that is not the '+' line second, a wrapped quality's first line is
+// shorter than the sequence); so that chunk is not taken, and the record reader goes on from
+// its start, which is a record's start.
 std::size_t lastRecordStart(std::string_view s, seqio::FileFormat format)
 {
     const char* p = s.data();

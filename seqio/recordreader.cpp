@@ -1,5 +1,6 @@
 #include "seqio/recordreader.h"
 
+#include "seqio/fastqtext.h"
 #include "seqio/utf8check.h"
 
 #include <algorithm>
@@ -322,9 +323,52 @@ void RecordReader::readFastaSequence(RecordStretch& r, bool first)
     r.lineLength = r.lineLengthKnown && (lines_ > 1 || (lines_ == 1 && !r.last)) ? firstLength_ : 0;
 }
 
+namespace {
+
+// Drops the blanks at the end of s, not before `from`.
+void dropTrailingBlanks(std::string& s, std::size_t from)
+{
+    std::size_t n = s.size();
+    while (n > from && (s[n - 1] == ' ' || s[n - 1] == '\t'))
+        --n;
+    s.resize(n);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view s)
+{
+    const std::size_t last = s.find_last_not_of(" \t");
+    return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
+// A byte of a quality line as a message names it.
+std::string byteName(unsigned char c)
+{
+    if (c == ' ')
+        return "a space";
+    if (c == '\t')
+        return "a tab";
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("the byte 0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+// The 1-based position, in characters, of the byte at `at`.
+std::size_t letterAt(std::string_view s, std::size_t at)
+{
+    std::size_t n = 1;
+    for (std::size_t i = 0; i < at; ++i)
+        n += isContinuation(s[i]) ? 0 : 1;
+    return n;
+}
+
+} // namespace
+
+// A record is its header line, sequence lines up to a line that starts with '+' (which may
+// repeat the header's title), then quality lines until they hold as many letters as the
+// sequence, so a quality line may start with '@' or '+'. Blank lines add nothing, blanks at a
+// line's end are dropped; blanks inside a line and quality bytes outside '!'..'~' are refused.
 void RecordReader::readFastq(RecordStretch& r)
 {
-    const auto cut = [this](const char* what) {
+    const auto cut = [this](const std::string& what) {
         fail("FASTQ record " + std::to_string(number_) + " " + what);
     };
     if (peek() != '@')
@@ -335,16 +379,52 @@ void RecordReader::readFastq(RecordStretch& r)
     r.last = true;
     if (atEnd())
         cut("ends after its header line");
-    readLine(r.sequence);
-    if (peek() != '+')
-        cut("has no '+' line after its sequence");
-    std::string plus;
-    readLine(plus);
-    if (atEnd() && !r.sequence.empty())
-        cut("ends before its quality line");
-    readLine(r.quality);
-    if (r.quality.size() != r.sequence.size())
-        cut("has a quality line of another length than its sequence");
+    while (peek() != '+') {
+        if (atEnd())
+            cut("ends before its '+' line");
+        const std::size_t from = r.sequence.size();
+        readLine(r.sequence);
+        dropTrailingBlanks(r.sequence, from);
+        const std::string_view line = std::string_view(r.sequence).substr(from);
+        if (hasBlank(line)) {
+            const std::size_t at = from + line.find_first_of(" \t");
+            cut("has " + byteName(static_cast<unsigned char>(r.sequence[at])) +
+                " inside its sequence, at letter " + std::to_string(letterAt(r.sequence, at)));
+        }
+    }
+    plusLine_.clear();
+    readLine(plusLine_);
+    const std::string_view repeated = withoutTrailingBlanks(std::string_view(plusLine_).substr(1));
+    if (!repeated.empty() && repeated != withoutTrailingBlanks(r.header))
+        cut("repeats on its '+' line a title other than its own");
+    const std::size_t want = r.sequence.size();
+    while (r.quality.size() < want) {
+        if (atEnd()) {
+            cut("ends before its quality is whole (" + std::to_string(r.quality.size()) + " of " +
+                std::to_string(want) + " letters)");
+        }
+        // A line starting with '@' that makes the quality too long is most likely the next
+        // record's header after a short quality.
+        const bool header = peek() == '@';
+        const std::size_t from = r.quality.size();
+        readLine(r.quality);
+        dropTrailingBlanks(r.quality, from);
+        if (r.quality.size() > want && header && from > 0) {
+            cut("has a quality shorter than its sequence (" + std::to_string(from) +
+                " letters for " + std::to_string(want) + ")");
+        }
+        if (r.quality.size() > want) {
+            cut("has a quality longer than its sequence (" + std::to_string(r.quality.size()) +
+                " letters or more for " + std::to_string(want) + ")");
+        }
+        const std::string_view line = std::string_view(r.quality).substr(from);
+        if (!isQualityText(line)) {
+            const std::size_t at = from + firstOutsideQuality(line);
+            cut("has " + byteName(static_cast<unsigned char>(r.quality[at])) +
+                " in its quality, at letter " + std::to_string(at + 1) +
+                ", where only '!' to '~' may stand");
+        }
+    }
 }
 
 } // namespace helixor::seqio

@@ -25,7 +25,7 @@ struct RecordStretch : FileRecord {
 // Splits one input into records, one stretch at a time, so memory follows the stretch size
 // and the longest header line (for FASTQ, the longest record), not the file or its lines.
 // The format is decided by the first byte that is not a line break (after a UTF-8 byte-order
-// mark): '>' FASTA, '@' FASTQ (four-line records), anything else plain sequence text, which is
+// mark): '>' FASTA, '@' FASTQ (lines may wrap), anything else plain sequence text, which is
 // one record without a header up to a '>' line. LF, CR LF and lone CR line breaks all end a
 // line. Headers and any sequence or quality holding non-ASCII bytes are checked to be UTF-8; a
 // failure throws SequenceFileError naming the input, the record and the byte offset.
@@ -92,6 +92,7 @@ private:
     bool atLineStart_ = true;
     std::size_t lines_ = 0;       // sequence lines of the current record begun so far
     std::size_t firstLength_ = 0; // length of its first sequence line
+    std::string plusLine_;        // a FASTQ record's '+' line
     unsigned long long sequenceStart_ = 0;
 };
 

@@ -880,7 +880,8 @@ TEST(Fastq, LengthKeepingCommandsWriteFastqWithTheQualityFollowing)
     const Result bad = runCli({"upper", (dir / "bad.fq").string()});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
-    EXPECT_NE(bad.err.find("quality line of another length"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("ends before its quality is whole (2 of 4 letters)"), std::string::npos)
+        << bad.err;
 }
 
 TEST(Translate, NegativeFramesTablesStopsAndAmbiguousCodons)
@@ -1234,7 +1235,7 @@ TEST(ManyRecords, BadRecordFarIntoTheInputIsNamedByItsNumber)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record " +
                                std::to_string(records + 1) +
-                               " has a quality line of another length than its sequence\n");
+                               " has a quality shorter than its sequence (3 letters for 4)\n");
         EXPECT_TRUE(run.out.empty());
     }
 }

@@ -175,4 +175,98 @@ TEST(RecordReader, BadUtf8IsFoundAfterGoodTextInTheSameBuffer)
     fs::remove(path);
 }
 
+// FASTQ records whose sequence and quality wrap over several lines, so that a quality line
+// may start with '@' or '+', read by the desktop program's reader. The values are those
+// Biopython's FASTQ parser gives for the same bytes.
+TEST(RecordReader, FastqSequenceAndQualityMayWrap)
+{
+    const fs::path path =
+        fs::temp_directory_path() / ("helixor_reader_fastq_" + std::to_string(::getpid()));
+    std::ofstream(path, std::ios::binary) << "@r1 first read\nACGTAC\nGTA\n+\n@@@\n+++\n!~I\n"
+                                             "@r2\nA\nC\n+r2\n@\n+\n"
+                                             "@r3 empty\n\n+\n\n"
+                                             // Blanks at a line's end are no letters.
+                                             "@r4\nAC \nGT\t\n+ \nII \nII\t\n"
+                                             "@r5 crlf\r\nAC\r\nGT\r\n+r5 crlf\r\n@I\r\n+I\r\n";
+    const auto contents = helixor::seqio::readSequenceFile(path);
+    EXPECT_EQ(contents.format, helixor::seqio::FileFormat::Fastq);
+    const struct {
+        std::string id, description, sequence, quality;
+    } expected[] = {
+        {"r1", "first read", "ACGTACGTA", "@@@+++!~I"},
+        {"r2", "", "AC", "@+"},
+        {"r3", "empty", "", ""},
+        {"r4", "", "ACGT", "IIII"},
+        {"r5", "crlf", "ACGT", "@I+I"},
+    };
+    ASSERT_EQ(contents.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& r = contents.records[i];
+        EXPECT_EQ(r.id, expected[i].id);
+        EXPECT_EQ(r.description, expected[i].description);
+        EXPECT_EQ(r.sequence, expected[i].sequence) << r.id;
+        EXPECT_EQ(r.quality, expected[i].quality) << r.id;
+        EXPECT_EQ(r.lineLength, 0u) << r.id; // written again in four lines
+    }
+    fs::remove(path);
+}
+
+// The files FASTQ's reference description calls invalid, each after a good wrapped record:
+// refused with the bad record's number, by the desktop program's reader as by the tool's.
+TEST(RecordReader, InvalidFastqIsRefusedWithTheRecordsNumber)
+{
+    using namespace std::string_literals;
+    const std::string good = "@r1\nAC\nGT\n+\n@I\n+I\n";
+    const struct {
+        std::string record, message;
+    } cases[] = {
+        {"@r2 x\nACGT\n+r3 x\nIIII\n", "repeats on its '+' line a title other than its own"},
+        {"@r2 x\nACGT\n+r2\nIIII\n", "repeats on its '+' line a title other than its own"},
+        {"@r2\nACGT\n+\nII\0I\n"s,
+         "has the byte 0x00 in its quality, at letter 3, where only '!' to '~' may stand"},
+        {"@r2\nACGT\n+\nII\tI\n",
+         "has a tab in its quality, at letter 3, where only '!' to '~' may stand"},
+        {"@r2\nACGT\n+\nI II\n",
+         "has a space in its quality, at letter 2, where only '!' to '~' may stand"},
+        {"@r2\nACGTACG\n+\nIIII\nI I\n",
+         "has a space in its quality, at letter 6, where only '!' to '~' may stand"},
+        {"@r2\nACGT\n+\nII\x7FI\n",
+         "has the byte 0x7F in its quality, at letter 3, where only '!' to '~' may stand"},
+        {"@r2\nACGT\n+\nII\x1BI\n",
+         "has the byte 0x1B in its quality, at letter 3, where only '!' to '~' may stand"},
+        {"@r2\nACG\n+\nI\xC3\xA9\n",
+         "has the byte 0xC3 in its quality, at letter 2, where only '!' to '~' may stand"},
+        {"@r2\nAC GT\n+\nIIIII\n", "has a space inside its sequence, at letter 3"},
+        {"@r2\nACGT\nA\tCG\n+\nIIIIIIII\n", "has a tab inside its sequence, at letter 6"},
+        // The next record's header taken for the rest of a short quality.
+        {"@r2\nACGT\n+\nIII\n@r3\nAC\n+\nII\n",
+         "has a quality shorter than its sequence (3 letters for 4)"},
+        {"@r2\nACGT\n+\nIIIII\n",
+         "has a quality longer than its sequence (5 letters or more for 4)"},
+        {"@r2\nACGTA\n+\nIII\nIII\n",
+         "has a quality longer than its sequence (6 letters or more for 5)"},
+        {"@r2 title cut", "ends after its header line"},
+        {"@r2\nAC", "ends before its '+' line"},
+        {"@r2\nACGT\nAC\n", "ends before its '+' line"},
+        {"@r2\nACGT\n+", "ends before its quality is whole (0 of 4 letters)"},
+        {"@r2\nACGT\n+\nI", "ends before its quality is whole (1 of 4 letters)"},
+    };
+    const fs::path path =
+        fs::temp_directory_path() / ("helixor_reader_badfq_" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << good << c.record;
+        std::string message;
+        try {
+            helixor::seqio::readSequenceFile(path);
+        } catch (const helixor::seqio::SequenceFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, path.string() + ": FASTQ record 2 " + c.message) << c.record;
+    }
+    // A second quality line after a whole one starts no record.
+    std::ofstream(path, std::ios::binary) << good << "@r2\nAC\n+\nII\nII\n";
+    EXPECT_THROW(helixor::seqio::readSequenceFile(path), helixor::seqio::SequenceFileError);
+    fs::remove(path);
+}
+
 } // namespace

@@ -93,7 +93,8 @@ TEST(ReadSequenceFile, FastqPlainAndEmpty)
     EXPECT_TRUE(readSequenceFile(path).records.empty());
 
     writeRaw(path, "@r1\nACGT\n+\nIII\n");
-    EXPECT_NE(messageOf(path).find("quality line of another length"), std::string::npos);
+    EXPECT_NE(messageOf(path).find("ends before its quality is whole (3 of 4 letters)"),
+              std::string::npos);
     fs::remove(path);
 }
 
