@@ -884,6 +884,65 @@ TEST(Fastq, LengthKeepingCommandsWriteFastqWithTheQualityFollowing)
         << bad.err;
 }
 
+// Records whose sequence and quality wrap, quality lines starting with '@' and '+' among them,
+// are read (as Biopython's FASTQ parser reads them) and written in four lines.
+TEST(Fastq, WrappedRecordsAreReadAndWrittenInFourLines)
+{
+    Folder dir;
+    writeFile(dir / "w.fq", "@r1 first read\nACGTAC\nGTA\n+\n@@@\n+++\n!~I\n"
+                            "@r2\nA\nC\n+r2\n@\n+\n"
+                            "@r3 empty\n\n+\n\n"
+                            "@r4\nAC \nGT\t\n+ \nII \nII\t\n"
+                            "@r5 crlf\r\nAC\r\nGT\r\n+r5 crlf\r\n@I\r\n+I\r\n");
+    const std::string expected = "@r1 first read\nTACGTACGT\n+\nI~!+++@@@\n"
+                                 "@r2\nGT\n+\n+@\n"
+                                 "@r3 empty\n\n+\n\n"
+                                 "@r4\nACGT\n+\nIIII\n"
+                                 "@r5 crlf\nACGT\n+\nI+I@\n";
+    for (const Sink sink : {Sink::File, Sink::Pipe}) {
+        const Result run = runCli({"revcomp", (dir / "w.fq").string()}, "/dev/null", sink);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+// Each kind of record FASTQ's reference description calls invalid, after a good one: refused
+// with its number, nothing written, whether the output can be taken back or not.
+TEST(Fastq, InvalidRecordsAreRefusedByNumber)
+{
+    using namespace std::string_literals;
+    const std::string quality = ", where only '!' to '~' may stand";
+    const struct {
+        std::string record, message;
+    } cases[] = {
+        {"@r2 x\nACGT\n+r3 x\nIIII\n", "repeats on its '+' line a title other than its own"},
+        {"@r2\nACGT\n+\nII\0I\n"s, "has the byte 0x00 in its quality, at letter 3" + quality},
+        {"@r2\nACGT\n+\nII\tI\n", "has a tab in its quality, at letter 3" + quality},
+        {"@r2\nACGT\n+\nI II\n", "has a space in its quality, at letter 2" + quality},
+        {"@r2\nACGT\n+\nII\x7FI\n", "has the byte 0x7F in its quality, at letter 3" + quality},
+        {"@r2\nACGT\n+\nII\x1BI\n", "has the byte 0x1B in its quality, at letter 3" + quality},
+        {"@r2\nAC GT\n+\nIIIII\n", "has a space inside its sequence, at letter 3"},
+        {"@r2\nAC\tGT\n+\nIIIII\n", "has a tab inside its sequence, at letter 3"},
+        {"@r2\nACGT\n+\nIII\n@r3\nAC\n+\nII\n",
+         "has a quality shorter than its sequence (3 letters for 4)"},
+        {"@r2\nACGT\n+\nIIIII\n",
+         "has a quality longer than its sequence (5 letters or more for 4)"},
+        {"@r2\nACGT\n+\nIII", "ends before its quality is whole (3 of 4 letters)"},
+        {"@r2\nACGT\n", "ends before its '+' line"},
+    };
+    Folder dir;
+    for (const auto& c : cases) {
+        writeFile(dir / "bad.fq", "@r1\nACGT\n+\nIIII\n" + c.record);
+        for (const Sink sink : {Sink::File, Sink::Pipe}) {
+            const Result run = runCli({"revcomp", (dir / "bad.fq").string()}, "/dev/null", sink);
+            EXPECT_EQ(run.status, 1) << c.record;
+            EXPECT_EQ(run.out, "") << c.record;
+            EXPECT_EQ(run.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record 2 " +
+                                   c.message + "\n");
+        }
+    }
+}
+
 TEST(Translate, NegativeFramesTablesStopsAndAmbiguousCodons)
 {
     Folder dir;
@@ -1238,6 +1297,142 @@ TEST(ManyRecords, BadRecordFarIntoTheInputIsNamedByItsNumber)
                                " has a quality shorter than its sequence (3 letters for 4)\n");
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// Reads whose quality wraps over lines starting with '@' and '+', one of them where the first
+// chunks of the input end, so that the line after its first quality line looks like a
+// record's start and, with the lines after it, like a whole record: the output is each read's
+// own, as it would be read one record at a time.
+TEST(ManyRecords, WrappedFastqCutWhereAQualityLineStartsWithAt)
+{
+    std::uint32_t x = 77;
+    const auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    const auto letters = [&next](std::size_t n, const char* from, std::size_t count) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += from[next() % count];
+        return s;
+    };
+    const auto qualityLetters = [&next](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += static_cast<char>('!' + next() % 94);
+        return s;
+    };
+    struct Read {
+        std::string header, seq, qual;
+    };
+    std::vector<Read> reads;
+    std::string file;
+    const auto add = [&](const std::string& text, Read r) {
+        file += text;
+        reads.push_back(std::move(r));
+    };
+    const auto fourLines = [&](std::size_t n) {
+        Read r{"r" + std::to_string(reads.size() + 1) + " read", letters(n, "ACGTN", 5),
+               qualityLetters(n)};
+        add("@" + r.header + "\n" + r.seq + "\n+\n" + r.qual + "\n", r);
+    };
+    // Sequence in lines of 60, quality in lines of 50 that start with '@' and '+' by turns.
+    const auto wrapped = [&](std::size_t n) {
+        Read r{"w" + std::to_string(reads.size() + 1), letters(n, "ACGT", 4), ""};
+        std::string text = "@" + r.header + "\n";
+        for (std::size_t i = 0; i < n; i += 60)
+            text += r.seq.substr(i, 60) + "\n";
+        text += "+" + r.header + "\n";
+        for (std::size_t i = 0; i < n; i += 50) {
+            std::string line = qualityLetters(std::min<std::size_t>(50, n - i));
+            line[0] = (i / 50) % 2 == 0 ? '+' : '@';
+            text += line + "\n";
+            r.qual += line;
+        }
+        add(text, r);
+    };
+
+    // The pipeline reads half a megabyte at a time, and ends each chunk before the last line
+    // that starts with '@' two lines after one that starts with '+'. Four-line reads fill the
+    // first chunk and most of the second; a read cut between such a line of its quality and
+    // its end then ends the second.
+    const std::size_t chunk = std::size_t{1} << 19;
+    while (file.size() < chunk)
+        fourLines(50 + next() % 250);
+    std::size_t cut = file.size();
+    for (std::size_t i = reads.size(); i-- > 0 && cut >= chunk;)
+        cut -= 1 + reads[i].header.size() + 1 + 2 * (reads[i].seq.size() + 1) + 2;
+    const std::size_t secondEnd = cut + chunk;
+    while (file.size() < secondEnd - 3200)
+        fourLines(50 + next() % 250);
+    {
+        const std::size_t length = 2000;
+        Read r{"trap", letters(length, "ACGT", 4), ""};
+        const std::size_t fakeAt = secondEnd - 100; // where its quality's second line starts
+        const std::string title = qualityLetters(20);
+        // Neither its first quality line nor the line after the one that starts with '@'
+        // looks like a record's start or a '+' line.
+        std::string first = qualityLetters(fakeAt - (file.size() + 6 + length + 4));
+        std::string fakeSeq = qualityLetters(100);
+        first[0] = 'I';
+        fakeSeq[0] = 'I';
+        std::vector<std::string> lines = {first, "@" + title, fakeSeq, "+" + title,
+                                          qualityLetters(fakeSeq.size())};
+        std::size_t have = 0;
+        for (const std::string& l : lines)
+            have += l.size();
+        ASSERT_LT(have + 100, length);
+        while (have < length) {
+            std::string line = qualityLetters(std::min<std::size_t>(60, length - have));
+            line[0] = lines.size() % 2 == 0 ? '@' : '+';
+            have += line.size();
+            lines.push_back(line);
+        }
+        std::string text = "@trap\n" + r.seq + "\n+\n";
+        for (const std::string& l : lines) {
+            text += l + "\n";
+            r.qual += l;
+        }
+        ASSERT_EQ(file.size() + text.find("\n@" + title) + 1, fakeAt);
+        add(text, r);
+    }
+    // Then wrapped and four-line reads mixed, past the record reader's 4 MiB buffer.
+    while (file.size() < (std::size_t{5} << 20)) {
+        if (next() % 3 == 0)
+            wrapped(100 + next() % 400);
+        else
+            fourLines(50 + next() % 250);
+    }
+
+    std::string expected;
+    for (const Read& r : reads) {
+        std::string rc(r.seq.rbegin(), r.seq.rend());
+        for (char& c : rc)
+            c = c == 'A' ? 'T' : c == 'C' ? 'G' : c == 'G' ? 'C' : c == 'T' ? 'A' : c;
+        expected += "@" + r.header + "\n" + rc + "\n+\n" +
+                    std::string(r.qual.rbegin(), r.qual.rend()) + "\n";
+    }
+    Folder dir;
+    writeFile(dir / "wrapped.fq", file);
+    for (const char* threads : {"1", "3"}) {
+        for (const Sink sink : {Sink::File, Sink::Pipe}) {
+            const Result run = runCli({"revcomp", "-j", threads, (dir / "wrapped.fq").string()},
+                                      "/dev/null", sink);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(run.out == expected) << "-j " << threads;
+        }
+        const Result piped =
+            runCli({"revcomp", "-j", threads}, (dir / "wrapped.fq").string(), Sink::PipeBoth);
+        EXPECT_TRUE(piped.out == expected) << "-j " << threads << " (pipe)";
+    }
+    // A bad record at the end is named by its number in the whole input.
+    writeFile(dir / "bad.fq", file + "@bad\nACGT\n+\nII\tI\n");
+    const Result bad = runCli({"revcomp", (dir / "bad.fq").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record " +
+                           std::to_string(reads.size() + 1) +
+                           " has a tab in its quality, at letter 3, where only '!' to '~' may "
+                           "stand\n");
 }
 
 } // namespace
