@@ -331,10 +331,14 @@ bool fastaChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
 // record reader, which reads every form and knows what to say. Such a record is read the same
 // way by both: its second line cannot start with '+', and its one quality line has as many
 // letters as its sequence.
-bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& s)
+bool fastqChunk(const Work& w, std::string_view chunk, bool controls, ChunkResult& r, Scratch& s)
 {
     const char* p = chunk.data();
     const std::size_t n = chunk.size();
+    // Without control bytes, a space is the one byte the records' lines may not hold.
+    const auto hasSpace = [p](std::size_t from, std::size_t to) {
+        return std::memchr(p + from, ' ', to - from) != nullptr;
+    };
     std::size_t i = 0;
     for (;;) {
         i = skipBreaks(p, i, n);
@@ -362,13 +366,15 @@ bool fastqChunk(const Work& w, std::string_view chunk, ChunkResult& r, Scratch& 
             return false;
         const std::string_view seq(p + seqStart, seqEnd - seqStart);
         const std::string_view qual(p + qualStart, qualEnd - qualStart);
-        if (seqio::hasBlank(seq) || !seqio::isQualityText(qual))
-            return false;
         const std::string_view header(p + headerStart,
                                       contentEnd(p, headerStart, headerLf) - headerStart);
         const std::size_t plusEnd = contentEnd(p, plusStart, plusLf);
-        if (plusEnd - plusStart > 1 &&
-            std::string_view(p + plusStart + 1, plusEnd - plusStart - 1) != header)
+        const bool bare = plusEnd - plusStart == 1;
+        if (!bare && std::string_view(p + plusStart + 1, plusEnd - plusStart - 1) != header)
+            return false;
+        if (controls ? seqio::hasBlank(seq) || !seqio::isQualityText(qual)
+            : bare   ? hasSpace(seqStart, qualEnd) // the '+' line holds none
+                     : hasSpace(seqStart, seqEnd) || hasSpace(qualStart, qualEnd))
             return false;
         i = qualLf < n ? qualLf + 1 : n;
         if (w.write) {
@@ -387,12 +393,16 @@ void workOnChunk(const Work& w, seqio::FileFormat format, std::string_view chunk
     r.records = 0;
     r.text.clear();
     r.marks.clear();
-    if (!seqio::isAsciiBytes(chunk) || !crOnlyBeforeLf(chunk))
+    const bool fasta = format == seqio::FileFormat::Fasta;
+    // FASTQ's records are checked for control bytes in the same pass.
+    const seqio::ByteKinds kinds =
+        fasta ? seqio::ByteKinds{!seqio::isAsciiBytes(chunk), false} : seqio::byteKindsOf(chunk);
+    if (kinds.nonAscii || !crOnlyBeforeLf(chunk))
         return;
     if (w.write)
         r.text.room(outputRoom(chunk.size()));
-    r.taken = format == seqio::FileFormat::Fasta ? fastaChunk(w, chunk, r, scratch)
-                                                 : fastqChunk(w, chunk, r, scratch);
+    r.taken =
+        fasta ? fastaChunk(w, chunk, r, scratch) : fastqChunk(w, chunk, kinds.controls, r, scratch);
 }
 
 // Whether the line that ends just before `at` (at a record's first byte) closes a FASTQ

@@ -919,6 +919,7 @@ TEST(Fastq, InvalidRecordsAreRefusedByNumber)
         {"@r2\nACGT\n+\nII\0I\n"s, "has the byte 0x00 in its quality, at letter 3" + quality},
         {"@r2\nACGT\n+\nII\tI\n", "has a tab in its quality, at letter 3" + quality},
         {"@r2\nACGT\n+\nI II\n", "has a space in its quality, at letter 2" + quality},
+        {"@r2 x\nACGT\n+r2 x\nII I\n", "has a space in its quality, at letter 3" + quality},
         {"@r2\nACGT\n+\nII\x7FI\n", "has the byte 0x7F in its quality, at letter 3" + quality},
         {"@r2\nACGT\n+\nII\x1BI\n", "has the byte 0x1B in its quality, at letter 3" + quality},
         {"@r2\nAC GT\n+\nIIIII\n", "has a space inside its sequence, at letter 3"},
