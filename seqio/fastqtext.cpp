@@ -7,25 +7,28 @@ namespace {
 
 using detail::Bytes32;
 
-// Whether a byte passes `bad`: 32 bytes at a time through `badLanes`, the rest one by one.
+// Whether a byte passes `bad`: 32 bytes at a time through `badLanes`, the last 32 over the
+// ones before where the length is not a multiple; a text shorter than that byte by byte.
 template <typename Lanes, typename Byte>
 [[gnu::always_inline]] inline bool anyByte(const unsigned char* p, std::size_t n, Lanes badLanes,
                                            Byte bad)
 {
+    if (n < 32) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (bad(p[i]))
+                return true;
+        }
+        return false;
+    }
     Bytes32 found = {};
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        Bytes32 v;
+    Bytes32 v;
+    for (std::size_t i = 0; i + 32 <= n; i += 32) {
         std::memcpy(&v, p + i, sizeof v);
         found |= badLanes(v);
     }
-    if (detail::anyLane(found))
-        return true;
-    for (; i < n; ++i) {
-        if (bad(p[i]))
-            return true;
-    }
-    return false;
+    std::memcpy(&v, p + n - 32, sizeof v);
+    found |= badLanes(v);
+    return detail::anyLane(found);
 }
 
 HELIXOR_VECTORIZED bool anyBlank(const unsigned char* p, std::size_t n)
