@@ -906,14 +906,25 @@ TEST(Fastq, WrappedRecordsAreReadAndWrittenInFourLines)
     }
 }
 
-// Each kind of record FASTQ's reference description calls invalid, after a good one: refused
-// with its number, nothing written, whether the output can be taken back or not.
+// Each kind of record FASTQ's reference description calls invalid, among good ones: refused
+// with its number, nothing written, whether the output can be taken back or not. The good
+// records are long enough that the bad byte stands where the input is tested a vector at a
+// time.
 TEST(Fastq, InvalidRecordsAreRefusedByNumber)
 {
     using namespace std::string_literals;
+    std::string good;
+    for (int n = 1; n <= 20; ++n) {
+        std::string qual;
+        for (int i = 0; i < 100; ++i)
+            qual += static_cast<char>('!' + (n * 7 + i) % 94); // '!' to '~'
+        good += "@g" + std::to_string(n) + " read\n" + std::string(100, "ACGT"[n % 4]) + "\n+\n" +
+                qual + "\n";
+    }
     const std::string quality = ", where only '!' to '~' may stand";
     const struct {
         std::string record, message;
+        bool last = false; // the input ends with it
     } cases[] = {
         {"@r2 x\nACGT\n+r3 x\nIIII\n", "repeats on its '+' line a title other than its own"},
         {"@r2\nACGT\n+\nII\0I\n"s, "has the byte 0x00 in its quality, at letter 3" + quality},
@@ -924,21 +935,20 @@ TEST(Fastq, InvalidRecordsAreRefusedByNumber)
         {"@r2\nACGT\n+\nII\x1BI\n", "has the byte 0x1B in its quality, at letter 3" + quality},
         {"@r2\nAC GT\n+\nIIIII\n", "has a space inside its sequence, at letter 3"},
         {"@r2\nAC\tGT\n+\nIIIII\n", "has a tab inside its sequence, at letter 3"},
-        {"@r2\nACGT\n+\nIII\n@r3\nAC\n+\nII\n",
-         "has a quality shorter than its sequence (3 letters for 4)"},
+        {"@r2\nACGT\n+\nIII\n", "has a quality shorter than its sequence (3 letters for 4)"},
         {"@r2\nACGT\n+\nIIIII\n",
          "has a quality longer than its sequence (5 letters or more for 4)"},
-        {"@r2\nACGT\n+\nIII", "ends before its quality is whole (3 of 4 letters)"},
-        {"@r2\nACGT\n", "ends before its '+' line"},
+        {"@r2\nACGT\n+\nIII", "ends before its quality is whole (3 of 4 letters)", true},
+        {"@r2\nACGT\n", "ends before its '+' line", true},
     };
     Folder dir;
     for (const auto& c : cases) {
-        writeFile(dir / "bad.fq", "@r1\nACGT\n+\nIIII\n" + c.record);
+        writeFile(dir / "bad.fq", good + c.record + (c.last ? "" : good));
         for (const Sink sink : {Sink::File, Sink::Pipe}) {
             const Result run = runCli({"revcomp", (dir / "bad.fq").string()}, "/dev/null", sink);
             EXPECT_EQ(run.status, 1) << c.record;
             EXPECT_EQ(run.out, "") << c.record;
-            EXPECT_EQ(run.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record 2 " +
+            EXPECT_EQ(run.err, "helixor-cli: " + (dir / "bad.fq").string() + ": FASTQ record 21 " +
                                    c.message + "\n");
         }
     }

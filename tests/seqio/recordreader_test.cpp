@@ -269,4 +269,47 @@ TEST(RecordReader, InvalidFastqIsRefusedWithTheRecordsNumber)
     fs::remove(path);
 }
 
+// Lines of 32 bytes and more are tested a vector at a time, the last one over the bytes before:
+// a bad byte is found wherever it stands.
+TEST(RecordReader, FastqBadByteIsFoundAnywhereInALongLine)
+{
+    const fs::path path =
+        fs::temp_directory_path() / ("helixor_reader_longfq_" + std::to_string(::getpid()));
+    const struct {
+        bool inSequence;
+        char byte;
+        std::string name;
+    } bad[] = {{true, ' ', "a space"},
+               {true, '\t', "a tab"},
+               {false, ' ', "a space"},
+               {false, '\x7F', "the byte 0x7F"},
+               {false, '\x01', "the byte 0x01"}};
+    for (const std::size_t length : {32u, 33u, 63u, 64u, 100u}) {
+        for (const std::size_t at :
+             {std::size_t{0}, std::size_t{31}, std::size_t{32}, length - 1}) {
+            for (const auto& b : bad) {
+                if (at >= length || (at == length - 1 && (b.byte == ' ' || b.byte == '\t')))
+                    continue; // a blank at a line's end is dropped
+                std::string seq(length, 'A');
+                std::string qual(length, '~');
+                (b.inSequence ? seq : qual)[at] = b.byte;
+                std::ofstream(path, std::ios::binary) << "@r\n" << seq << "\n+\n" << qual << "\n";
+                std::string message;
+                try {
+                    helixor::seqio::readSequenceFile(path);
+                } catch (const helixor::seqio::SequenceFileError& e) {
+                    message = e.what();
+                }
+                const std::string letter = std::to_string(at + 1);
+                EXPECT_EQ(message, path.string() + ": FASTQ record 1 has " + b.name +
+                                       (b.inSequence ? " inside its sequence, at letter " + letter
+                                                     : " in its quality, at letter " + letter +
+                                                           ", where only '!' to '~' may stand"))
+                    << length << " " << at;
+            }
+        }
+    }
+    fs::remove(path);
+}
+
 } // namespace
