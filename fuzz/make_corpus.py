@@ -66,6 +66,7 @@ records = {
     'bad_utf8': b'>s\nAC\xc3(\n',
     'overlong': b'>s\n\xe0\x80\x80\n',
     'gzip_magic': b'\x1f\x8b\x08\x00garbage',
+    'fastq_wrapped': b'@r1 x\nACGTAC\nGT\n+r1 x\n@@@@\n+++\n!\n@r2\r\nA\r\n+\r\n~\r\n@r3\n\n+\n',
 }
 for i, (name, b) in enumerate(records.items()):
     write('fuzz_recordreader', name, bytes([i % 4]) + struct.pack('<H', 7) + b)
