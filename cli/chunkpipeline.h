@@ -33,8 +33,9 @@ bool worksInChunks(Command command);
 // `settings.threads` threads, writing the results in input order. Works while the input is
 // FASTA or FASTQ in ASCII with LF or CR LF line breaks and records shorter than a chunk, FASTQ
 // in records of four lines; at the first chunk that is not (or at once, for other input) it
-// stops and hands the input over. Returns nothing when it has worked through the whole input; `records` counts the
-// records worked on. `finder` is find's; `numberBase` counts the records of earlier inputs.
+// stops and hands the input over. Returns nothing when it has worked through the whole input;
+// `records` counts the records worked on. `finder` is find's; `numberBase` counts the records
+// of earlier inputs.
 std::optional<ChunkHandover> runInChunks(const Settings& settings, const Finder* finder,
                                          Output& out, seqio::ByteSource& input,
                                          std::size_t numberBase, std::size_t& records);

@@ -2,6 +2,8 @@
 
 #include "sequence/vectorize.h"
 
+#include <cstring>
+
 namespace helixor::seqio {
 namespace {
 
