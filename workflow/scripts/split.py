@@ -61,7 +61,12 @@ def open_input(path):
 def split(lines, writer, per_shard):
     fastq = None  # decided by the first line that is not blank
     records = 0  # records in the shard being written
-    fastq_line = 0  # line of the current FASTQ record, 0 to 3
+    # A FASTQ record is its title, sequence lines up to the '+' line, then quality lines until
+    # they hold as many letters as the sequence, so a wrapped quality line that starts with
+    # '@' or '+' is still quality, as the tool reads it.
+    fastq_part = "title"  # title, sequence or quality
+    sequence_letters = 0
+    quality_letters = 0
     for line in lines:
         blank = line.strip() == ""
         if fastq is None and not blank:
@@ -74,10 +79,21 @@ def split(lines, writer, per_shard):
                 return
         starts_record = False
         if fastq:
-            if fastq_line == 0 and not blank:
-                starts_record = True
-            if fastq_line > 0 or not blank:
-                fastq_line = (fastq_line + 1) % 4
+            if fastq_part == "title":
+                if not blank:
+                    starts_record = True
+                    fastq_part = "sequence"
+                    sequence_letters = 0
+            elif fastq_part == "sequence":
+                if line.startswith("+"):
+                    fastq_part = "quality" if sequence_letters > 0 else "title"
+                    quality_letters = 0
+                else:
+                    sequence_letters += len(line.rstrip())
+            else:
+                quality_letters += len(line.rstrip())
+                if quality_letters >= sequence_letters:
+                    fastq_part = "title"
         elif fastq is not None:
             starts_record = line.startswith(">")
         if starts_record:
