@@ -281,7 +281,7 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x7f"
                                               "ELF\x02\x01\x01\x00\x00\xff\xfe",
                                               11)
-                                << QStringLiteral("UTF-8");
+                                << QStringLiteral("missing.fa is not a text file");
         QTest::newRow("bzip2") << QByteArray("BZh91AY&SY\x01\x02", 12) << QStringLiteral("bzip2");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("missing.fa");
     }
@@ -435,9 +435,15 @@ private slots:
                               << QStringLiteral("a.fa");
         QTest::newRow("-cb wins") << QStringList{p, QStringLiteral("-cb"), QStringLiteral("a.fa")}
                                   << run << true << QString();
-        QTest::newRow("options passed over")
-            << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa"), QStringLiteral("b")}
+        QTest::newRow("Qt's options passed over")
+            << QStringList{p, QStringLiteral("-platform"), QStringLiteral("xcb"),
+                           QStringLiteral("-reverse"), QStringLiteral("a.fa")}
             << run << false << QStringLiteral("a.fa");
+        QTest::newRow("unknown option") << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa")}
+                                        << int(CommandLine::Action::Usage) << false << QString();
+        QTest::newRow("a file name like an option")
+            << QStringList{p, QStringLiteral("-x.fa")} << int(CommandLine::Action::Usage) << false
+            << QString();
         QTest::newRow("after --") << QStringList{p, QStringLiteral("--"), QStringLiteral("-x.fa")}
                                   << run << false << QStringLiteral("-x.fa");
         QTest::newRow("--help") << QStringList{p, QStringLiteral("a.fa"), QStringLiteral("--help")}
