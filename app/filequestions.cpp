@@ -38,6 +38,17 @@ QString printableName(const QString& name)
     return shown;
 }
 
+bool askReplace(QWidget* parent, const QString& name)
+{
+    std::unique_ptr<QMessageBox> box(question(
+        parent, "ReplaceQuestion",
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(printableName(name))));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
 bool askSaveReadOnly(QWidget* parent, const QString& name)
 {
     std::unique_ptr<QMessageBox> box(question(

@@ -8,6 +8,9 @@ class QWidget;
 
 // The questions Save asks before it writes over a file, each a modal message box over `parent`.
 
+// "NAME already exists. Do you want to replace it?": true for Yes.
+bool askReplace(QWidget* parent, const QString& name);
+
 // "NAME is read-only. Save anyway?": true for Yes.
 bool askSaveReadOnly(QWidget* parent, const QString& name);
 

@@ -640,6 +640,16 @@ bool MainForm::openFile(const QString& path)
             const helixor::seqio::FileRecord& record = contents.records[chosen];
             const helixor::seqio::ByteExtent extent = contents.extents[chosen];
             document.extent = extent;
+            if (!document.savedWhole()) {
+                const QString id = QString::fromStdString(record.id);
+                // Only a plain name from inside the file; the user still confirms it.
+                const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
+                                       !id.contains(QLatin1Char('\\')) &&
+                                       !id.startsWith(QLatin1Char('.'));
+                suggested = QDir(lastFolder_)
+                                .filePath((plainName ? id : QFileInfo(path).baseName()) +
+                                          QStringLiteral(".fa"));
+            }
             if (document.fastq) {
                 text = editorTextOf(record);
             } else if (document.identity) {
@@ -658,16 +668,6 @@ bool MainForm::openFile(const QString& path)
                 const SplitRecord split = splitRecord(own);
                 document.layout = split.layout;
                 text = editorTextOfBytes(split.body);
-            }
-            if (!document.savedWhole()) {
-                const QString id = QString::fromStdString(record.id);
-                // Only a plain name from inside the file; the user still confirms it.
-                const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
-                                       !id.contains(QLatin1Char('\\')) &&
-                                       !id.startsWith(QLatin1Char('.'));
-                suggested = QDir(lastFolder_)
-                                .filePath((plainName ? id : QFileInfo(path).baseName()) +
-                                          QStringLiteral(".fa"));
             }
         }
     } catch (const helixor::seqio::SequenceFileError& error) {
@@ -712,6 +712,9 @@ QString MainForm::askSaveName()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(fileFilters());
     dialog.setDefaultSuffix(QStringLiteral("fa"));
+    // Whether a name already taken may be written over is asked once the name is known to be
+    // the text's own file or another one (saveTo).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!filePath_.isEmpty())
         dialog.selectFile(document_.savedWhole() ? filePath_ : suggestedName_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -733,6 +736,8 @@ bool MainForm::saveTo(const QString& path, bool ownFile)
         return false;
     }
     const bool same = isDocumentFile(document_, target);
+    if (!same && kind == helixor::seqio::FileKind::Regular && !askReplace(this, name))
+        return false;
     if (same && !document_.savedWhole()) {
         if (document_.fastq || !document_.extent) {
             showMessage(QStringLiteral("Save"),
