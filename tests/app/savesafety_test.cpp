@@ -229,8 +229,6 @@ private slots:
     {
         const QString file = path(QStringLiteral("linked.fa"));
         writeRaw(file, ">h\nACGT\n");
-        QVERIFY(QFile::link(file, path(QStringLiteral("unused"))) || true);
-        QFile::remove(path(QStringLiteral("unused")));
         QCOMPARE(::link(QFile::encodeName(file).constData(),
                         QFile::encodeName(path(QStringLiteral("second.fa"))).constData()),
                  0);
