@@ -55,6 +55,9 @@ public:
     // just after its header line. With position() after its last stretch this is the extent
     // of the sequence in the input, line breaks included, for reading it again.
     unsigned long long sequenceStart() const { return sequenceStart_; }
+    // Offset in the input's content of the current record's first byte: its header line's
+    // '>' or '@', or a plain record's first line.
+    unsigned long long recordStart() const { return recordStart_; }
 
 private:
     bool fill();
@@ -94,6 +97,7 @@ private:
     std::size_t firstLength_ = 0; // length of its first sequence line
     std::string plusLine_;        // a FASTQ record's '+' line
     unsigned long long sequenceStart_ = 0;
+    unsigned long long recordStart_ = 0;
 };
 
 } // namespace helixor::seqio
