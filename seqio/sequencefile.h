@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class FileFormat { Fasta, Fastq, Plain };
+enum class FileFormat { Fasta, Fastq, Plain, GenBank, Embl, SnapGene };
+
+struct Annotation; // seqio/feature.h
 
 struct FileRecord {
     bool hasHeader = false;     // a FASTA or FASTQ header line is present
@@ -25,6 +28,10 @@ struct FileRecord {
     std::string sequence;       // line breaks removed (UTF-8; ASCII in the usual case)
     std::string quality;        // FASTQ only
     std::size_t lineLength = 0; // characters of the first sequence line if more follow, else 0
+    // GenBank, EMBL and SnapGene records: molecule, topology, features and the header lines
+    // to write back; none for FASTA, FASTQ and plain records. Shared between copies of the
+    // record and never changed: to change it, make a changed copy and point to that.
+    std::shared_ptr<const Annotation> annotation;
 };
 
 struct SequenceFileContents {
