@@ -627,7 +627,10 @@ bool MainForm::openFile(const QString& path)
         document.compressed = contents.compressed;
         document.encoding = contents.encoding;
         document.records = contents.records.size();
-        document.fastq = contents.format == helixor::seqio::FileFormat::Fastq;
+        // FASTQ, GenBank, EMBL and SnapGene records are shown as FASTA text, which holds no
+        // quality and no features: like a record of several, they are saved under a new name.
+        using helixor::seqio::FileFormat;
+        document.fastq = contents.format != FileFormat::Fasta && contents.format != FileFormat::Plain;
         std::size_t chosen = 0;
         if (contents.records.size() > 1) {
             RecordPicker picker(name, contents.records, this);

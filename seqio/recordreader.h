@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace helixor::seqio {
 
@@ -29,6 +30,8 @@ struct RecordStretch : FileRecord {
 // one record without a header up to a '>' line. LF, CR LF and lone CR line breaks all end a
 // line. Headers and any sequence or quality holding non-ASCII bytes are checked to be UTF-8; a
 // failure throws SequenceFileError naming the input, the record and the byte offset.
+// GenBank, EMBL and SnapGene files, told by their first bytes, are read whole and their
+// records handed out whole, each with its annotation and a header "ID DESCRIPTION".
 class RecordReader {
 public:
     explicit RecordReader(ByteSource& input);
@@ -71,6 +74,8 @@ private:
     void readHeader(RecordStretch& r);
     void readFastaSequence(RecordStretch& r, bool first);
     void readFastq(RecordStretch& r);
+    void readAnnotated();
+    bool nextAnnotated(RecordStretch& r);
     [[noreturn]] void fail(const std::string& reason) const;
 
     ByteSource& input_;
@@ -98,6 +103,9 @@ private:
     std::string plusLine_;        // a FASTQ record's '+' line
     unsigned long long sequenceStart_ = 0;
     unsigned long long recordStart_ = 0;
+    std::vector<FileRecord> annotated_; // a GenBank, EMBL or SnapGene file's records, read whole
+    std::size_t nextAnnotated_ = 0;
+    bool annotatedInput_ = false;
 };
 
 } // namespace helixor::seqio

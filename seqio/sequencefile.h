@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class FileFormat { Fasta, Fastq, Plain };
+enum class FileFormat { Fasta, Fastq, Plain, GenBank, Embl, SnapGene };
+
+struct Annotation; // seqio/feature.h
 
 // How the text of a file is stored: UTF-8 (a byte-order mark or none), or UTF-16 after its
 // byte-order mark. Readers hand out UTF-8 in every case.
@@ -32,6 +35,10 @@ struct FileRecord {
     std::string sequence;       // line breaks removed (UTF-8; ASCII in the usual case)
     std::string quality;        // FASTQ only
     std::size_t lineLength = 0; // characters of the first sequence line if more follow, else 0
+    // GenBank, EMBL and SnapGene records: molecule, topology, features and the header lines
+    // to write back; none for FASTA, FASTQ and plain records. Shared between copies of the
+    // record and never changed: to change it, make a changed copy and point to that.
+    std::shared_ptr<const Annotation> annotation;
 };
 
 // Where a record lies in its file's content (after decompression, counted in UTF-8 bytes):
