@@ -6,7 +6,6 @@
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
 #include "cli/runner.h"
-#include "seqio/annotatedreader.h"
 #include "seqio/annotatedwriter.h"
 #include "seqio/feature.h"
 #include "seqio/recordreader.h"
@@ -21,9 +20,6 @@ namespace helixor::cli {
 namespace {
 
 using annotation::SequenceCommand;
-
-// Bytes read before the format is decided: more than any format needs to tell itself.
-constexpr std::size_t sniffBytes = std::size_t{64} << 10;
 
 std::optional<SequenceCommand> sequenceCommandOf(Command command)
 {
@@ -126,47 +122,11 @@ std::string headerOf(const seqio::FileRecord& r)
 WholeInput readWholeInput(seqio::ByteSource& input)
 {
     WholeInput in;
-    std::string bytes(sniffBytes, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t n = input.read(bytes.data() + got, bytes.size() - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.resize(got);
-    const seqio::FileFormat annotated = seqio::annotatedFormatOf(bytes);
-    if (annotated != seqio::FileFormat::Plain) {
-        // Annotated files are read whole: their records are a few megabases at most, and the
-        // reader needs the whole entry to check it.
-        if (got == sniffBytes) {
-            std::size_t size = got;
-            const long long stored = input.storedSize();
-            bytes.resize(std::max<std::size_t>(
-                size * 2, stored > 0 ? static_cast<std::size_t>(stored) + 1 : 0));
-            for (;;) {
-                if (size == bytes.size())
-                    bytes.resize(bytes.size() * 2);
-                const std::size_t n = input.read(bytes.data() + size, bytes.size() - size);
-                if (n == 0)
-                    break;
-                size += n;
-            }
-            bytes.resize(size);
-        }
-        const std::string stem = std::filesystem::path(input.name()).stem().string();
-        in.format = annotated;
-        in.records = seqio::readAnnotatedRecords(bytes, annotated, input.name(), stem);
-        in.headers.resize(in.records.size());
-        return in;
-    }
     seqio::RecordReader reader(input);
-    reader.resume(std::move(bytes), 0, 0);
     seqio::RecordStretch r;
     while (reader.next(r)) {
         in.headers.push_back(std::move(r.header));
-        seqio::FileRecord rec = std::move(static_cast<seqio::FileRecord&>(r));
-        in.records.push_back(std::move(rec));
+        in.records.push_back(std::move(static_cast<seqio::FileRecord&>(r)));
         r = seqio::RecordStretch();
     }
     in.format = reader.format();
@@ -227,9 +187,8 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
         const std::size_t number = records + i + 1;
         if (r.annotation && format != OutputFormat::Fasta && format != OutputFormat::AsRead) {
             auto changed = std::make_shared<seqio::Annotation>(*r.annotation);
-            changed->features =
-                annotation::featuresAfter(command, r.annotation->features, r.sequence,
-                                          r.annotation->topology);
+            changed->features = annotation::featuresAfter(command, r.annotation->features,
+                                                          r.sequence, r.annotation->topology);
             r.annotation = std::move(changed);
         }
         work(settings.command, r.sequence, r.quality);
@@ -254,8 +213,9 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
             }
             // Annotated records are in lines of 60 as the databases write FASTA; others keep
             // the input's line length where the command keeps the length.
-            const std::size_t width = settings.width.value_or(
-                r.annotation ? 60 : sameLength ? r.lineLength : 60);
+            const std::size_t width = settings.width.value_or(r.annotation ? 60
+                                                              : sameLength ? r.lineLength
+                                                                           : 60);
             const std::string_view seq = r.sequence;
             if (width == 0) {
                 text += seq;
