@@ -6,6 +6,7 @@
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
 #include "cli/runner.h"
+#include "seqio/annotatedreader.h"
 #include "seqio/annotatedwriter.h"
 #include "seqio/feature.h"
 #include "seqio/recordreader.h"
@@ -20,6 +21,9 @@ namespace helixor::cli {
 namespace {
 
 using annotation::SequenceCommand;
+
+// Bytes read before the format is decided: far more than any format needs to tell itself.
+constexpr std::size_t sniffBytes = std::size_t{64} << 10;
 
 std::optional<SequenceCommand> sequenceCommandOf(Command command)
 {
@@ -122,7 +126,42 @@ std::string headerOf(const seqio::FileRecord& r)
 WholeInput readWholeInput(seqio::ByteSource& input)
 {
     WholeInput in;
+    std::string bytes(sniffBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = input.read(bytes.data() + got, bytes.size() - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    const seqio::FileFormat annotated = seqio::annotatedFormatOf(bytes);
+    if (annotated != seqio::FileFormat::Plain) {
+        // Held whole once, in a buffer of the file's size where it is known: the entries are
+        // checked whole before any record is handed out.
+        if (got == sniffBytes) {
+            const long long stored = input.storedSize();
+            if (stored > 0 && !input.compressed())
+                bytes.reserve(static_cast<std::size_t>(stored) + 1);
+            std::size_t size = got;
+            for (;;) {
+                if (size == bytes.size())
+                    bytes.resize(std::max(bytes.capacity(), bytes.size() * 2));
+                const std::size_t n = input.read(bytes.data() + size, bytes.size() - size);
+                if (n == 0)
+                    break;
+                size += n;
+            }
+            bytes.resize(size);
+        }
+        in.format = annotated;
+        in.records = seqio::readAnnotatedRecords(bytes, annotated, input.name(),
+                                                 seqio::recordStem(input.name()));
+        in.headers.resize(in.records.size());
+        return in;
+    }
     seqio::RecordReader reader(input);
+    reader.resume(std::move(bytes), 0, 0);
     seqio::RecordStretch r;
     while (reader.next(r)) {
         in.headers.push_back(std::move(r.header));
@@ -170,6 +209,10 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
             } catch (const annotation::TranslationError& err) {
                 failAt(input, records + i + 1, in.records[i], err.what());
             }
+            if (text.size() >= (std::size_t{1} << 20) && out.canTakeBack()) {
+                out.bytes(text);
+                text.clear();
+            }
         }
         records += in.records.size();
         out.bytes(text);
@@ -193,40 +236,31 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
         }
         work(settings.command, r.sequence, r.quality);
         switch (format) {
-        case OutputFormat::AsRead: // FASTQ
-            text += '@';
-            text += in.headers[i];
-            text += br;
-            text += r.sequence;
-            text += br;
-            text += '+';
-            text += br;
-            text += r.quality;
-            text += br;
+        case OutputFormat::AsRead: // FASTQ, which cannot fail once read
+            out.bytes("@");
+            out.bytes(in.headers[i]);
+            out.lineBreak();
+            out.bytes(r.sequence);
+            out.lineBreak();
+            out.bytes("+");
+            out.lineBreak();
+            out.bytes(r.quality);
+            out.lineBreak();
             break;
         case OutputFormat::Fasta: {
-            const bool header = r.annotation || r.hasHeader;
-            if (header) {
-                text += '>';
-                text += r.annotation ? headerOf(r) : in.headers[i];
-                text += br;
+            if (r.annotation || r.hasHeader) {
+                out.bytes(">");
+                out.bytes(r.annotation ? headerOf(r) : in.headers[i]);
+                out.lineBreak();
             }
-            // Annotated records are in lines of 60 as the databases write FASTA; others keep
-            // the input's line length where the command keeps the length.
+            // Annotated records in lines of 60, as the databases write FASTA; others keep the
+            // input's line length where the command keeps the length.
             const std::size_t width = settings.width.value_or(r.annotation ? 60
                                                               : sameLength ? r.lineLength
                                                                            : 60);
-            const std::string_view seq = r.sequence;
-            if (width == 0) {
-                text += seq;
-                if (!seq.empty())
-                    text += br;
-            } else {
-                for (std::size_t at = 0; at < seq.size(); at += width) {
-                    text += seq.substr(at, width);
-                    text += br;
-                }
-            }
+            std::size_t column = 0;
+            out.wrapped(r.sequence, width, column, seqio::isAsciiBytes(r.sequence));
+            out.endWrapped(column);
             break;
         }
         case OutputFormat::GenBank:
