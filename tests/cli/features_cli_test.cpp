@@ -53,7 +53,7 @@ struct Result {
 fs::path scratch(const std::string& name)
 {
     const fs::path dir =
-        fs::temp_directory_path() / ("helixor_annotated_test_" + std::to_string(::getpid()));
+        fs::temp_directory_path() / ("helixor_features_cli_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir / name;
 }
