@@ -622,8 +622,11 @@ bool MainForm::openFile(const QString& path)
         if (!contents.records.empty()) {
             const helixor::seqio::FileRecord& record = contents.records[chosen];
             text = editorTextOf(record);
-            inPlace = contents.records.size() == 1 &&
-                      contents.format != helixor::seqio::FileFormat::Fastq;
+            // Saved in place only as what it was read from: the editor holds no quality and
+            // no features, so a FASTQ, GenBank, EMBL or SnapGene file is saved under a new name.
+            using helixor::seqio::FileFormat;
+            inPlace = contents.records.size() == 1 && (contents.format == FileFormat::Fasta ||
+                                                       contents.format == FileFormat::Plain);
             if (!inPlace) {
                 const QString id = QString::fromStdString(record.id);
                 // Only a plain name from inside the file; the user still confirms it.
