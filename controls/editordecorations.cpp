@@ -25,8 +25,7 @@ void EditorDecorations::clear()
     maxEnd_.clear();
 }
 
-void EditorDecorations::edited(std::int64_t position, std::int64_t removed,
-                               std::int64_t inserted)
+void EditorDecorations::edited(std::int64_t position, std::int64_t removed, std::int64_t inserted)
 {
     if (items_.empty() || (removed == 0 && inserted == 0))
         return;

@@ -126,9 +126,8 @@ void EditorDecorationsTest::lookupFindsExactlyTheRangesThatMeetAStretch()
                 if (from < to && d.start < to && d.end > from && d.start < d.end)
                     expected.emplace_back(d.start, d.end);
             std::vector<Range> found;
-            store.forEachIn(from, to, [&](const EditorDecoration& d) {
-                found.emplace_back(d.start, d.end);
-            });
+            store.forEachIn(from, to,
+                            [&](const EditorDecoration& d) { found.emplace_back(d.start, d.end); });
             QCOMPARE(found, expected);
         }
     }
@@ -156,8 +155,7 @@ void EditorDecorationsTest::editsMoveTheRanges_data()
     QTest::newRow("remove inside") << 12 << 5 << 0 << std::vector<Range>{{10, 15}, {25, 35}};
     QTest::newRow("remove over a start") << 5 << 10 << 0 << std::vector<Range>{{5, 10}, {20, 30}};
     QTest::newRow("remove over an end") << 15 << 10 << 0 << std::vector<Range>{{10, 15}, {20, 30}};
-    QTest::newRow("remove a whole range")
-        << 8 << 14 << 0 << std::vector<Range>{{8, 8}, {16, 26}};
+    QTest::newRow("remove a whole range") << 8 << 14 << 0 << std::vector<Range>{{8, 8}, {16, 26}};
     QTest::newRow("replace inside") << 12 << 2 << 5 << std::vector<Range>{{10, 23}, {33, 43}};
     QTest::newRow("replace a whole range")
         << 10 << 10 << 4 << std::vector<Range>{{14, 14}, {24, 34}};
