@@ -217,6 +217,19 @@ void EditorDecorationsTest::bandsOnlyUnderTheirUnits()
     }
     // The inner range is painted over the outer one.
     QVERIFY(!cellHas(img, 204, gene));
+
+    // On the sixth line (from 310): a later range over an earlier one, and the earlier one
+    // showing again where the later ones end.
+    const QColor other = otherFeatureColor();
+    ed->setDecorations({{310, 360, other}, {320, 330, cds}, {325, 340, gene}});
+    const QImage img2 = grab();
+    const std::vector<std::tuple<std::ptrdiff_t, std::ptrdiff_t, QColor>> expected{
+        {310, 320, other}, {320, 325, cds}, {325, 340, gene}, {340, 360, other}};
+    for (const auto& [from, to, color] : expected)
+        for (std::ptrdiff_t o = from; o < to; ++o)
+            for (const QColor& c : {other, cds, gene})
+                QVERIFY2(cellHas(img2, o, c) == (c == color), std::to_string(o).c_str());
+    QVERIFY(!cellHas(img2, 360, other));
 }
 
 void EditorDecorationsTest::selectionStaysOverABand()
