@@ -21,7 +21,7 @@ FeaturesWindow::FeaturesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(tr("Features"));
     model_ = new FeatureTableModel(this);
     createControls();
-    resize(640, 420);
+    resize(700, 420);
 }
 
 FeaturesWindow::~FeaturesWindow() = default;
@@ -56,7 +56,7 @@ void FeaturesWindow::createControls()
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
     tbFeatures->setColumnWidth(FeatureTableModel::KeyColumn, 14 * digit + 24);
     tbFeatures->setColumnWidth(FeatureTableModel::NameColumn, 16 * digit);
-    tbFeatures->setColumnWidth(FeatureTableModel::LocationColumn, 26 * digit);
+    tbFeatures->setColumnWidth(FeatureTableModel::LocationColumn, 24 * digit);
     tbFeatures->setColumnWidth(FeatureTableModel::LengthColumn, 9 * digit);
     // File order until the user clicks a column's header.
     columns->setSortIndicator(-1, Qt::AscendingOrder);
