@@ -133,9 +133,20 @@ void EditorDecorationsTest::lookupFindsExactlyTheRangesThatMeetAStretch()
     }
     // Paint order: by start, the longer first.
     EditorDecorations store;
-    store.set(decorations({{10, 20}, {5, 8}, {10, 40}, {-3, 2}, {30, 25}}));
+    std::vector<EditorDecoration> tagged =
+        decorations({{10, 20}, {5, 8}, {10, 40}, {-3, 2}, {30, 25}});
+    for (std::size_t i = 0; i < tagged.size(); ++i)
+        tagged[i].tag = static_cast<int>(i);
+    store.set(tagged);
     QCOMPARE(rangesOf(store.items()),
              (std::vector<Range>{{0, 2}, {5, 8}, {10, 40}, {10, 20}, {30, 30}}));
+    // The one on top at a unit is the innermost; the owner's tag comes back with it.
+    const std::vector<std::pair<std::int64_t, int>> tops{
+        {0, 3}, {2, -1}, {5, 1}, {10, 0}, {19, 0}, {20, 2}, {30, 2}, {39, 2}, {40, -1}};
+    for (const auto& [offset, tag] : tops) {
+        const EditorDecoration* top = store.topAt(offset);
+        QCOMPARE(top ? top->tag : -1, tag);
+    }
 }
 
 void EditorDecorationsTest::editsMoveTheRanges_data()
