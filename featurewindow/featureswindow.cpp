@@ -80,6 +80,13 @@ void FeaturesWindow::createControls()
                 if (feature >= 0)
                     emit featureSelected(feature);
             });
+    // Enter or a double click on the selected row asks for the feature again (the user may
+    // have moved away from it in the editor).
+    connect(tbFeatures, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const int feature = model_->featureAt(index.row());
+        if (feature >= 0)
+            emit featureSelected(feature);
+    });
     connect(tbFeatures, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showContextMenu(pos); });
 

@@ -41,7 +41,8 @@ using helixor::seqio::Qualifier;
 
 constexpr std::size_t bases = 5'000'000;
 constexpr std::size_t lineLength = 60;
-constexpr std::u16string_view header = u">NC_BENCH.1 Benchmark bacterium chromosome, complete genome";
+constexpr std::u16string_view header =
+    u">NC_BENCH.1 Benchmark bacterium chromosome, complete genome";
 
 // The record as the editor shows a GenBank file: the header line, then 60 bases a line with
 // CR LF after each.
@@ -83,8 +84,8 @@ const std::vector<Feature>& features()
             const std::string tag = "BB_" + std::to_string(g + 1);
             Location where = Location::range(start, end);
             if (g % 50 == 7)
-                where = Location::join({Location::range(start, start + 300),
-                                        Location::range(start + 320, end)});
+                where = Location::join(
+                    {Location::range(start, start + 300), Location::range(start + 320, end)});
             if (g % 2 == 1)
                 where = Location::complement(where);
             f.push_back({"gene", where, {{"gene", "gen" + std::to_string(g)}, {"locus_tag", tag}}});
@@ -97,10 +98,12 @@ const std::vector<Feature>& features()
             // Between this gene and the next.
             const std::size_t gap = (g + 1) * stride;
             if (g < 1000)
-                f.push_back({"misc_feature", Location::range(end + 10, std::min(gap, end + 40)),
+                f.push_back({"misc_feature",
+                             Location::range(end + 10, std::min(gap, end + 40)),
                              {{"note", "binding site"}}});
             else if (g < 1000 + 999)
-                f.push_back({others[g % 5], Location::range(end + 5, std::min(gap, end + 60)),
+                f.push_back({others[g % 5],
+                             Location::range(end + 5, std::min(gap, end + 60)),
                              {{"note", "between genes"}}});
         }
         return f;
@@ -123,7 +126,8 @@ std::vector<EditorDecoration> decorationsOf(const std::vector<Feature>& list)
         const QColor color = featureColor(f.key);
         for (const helixor::seqio::LocationPart& p : helixor::seqio::partsOf(f.location))
             if (p.span.remote.empty() && p.span.end > p.span.start)
-                out.push_back({offsetOfBase(p.span.start), offsetOfBase(p.span.end - 1) + 1, color});
+                out.push_back(
+                    {offsetOfBase(p.span.start), offsetOfBase(p.span.end - 1) + 1, color});
     }
     return out;
 }

@@ -243,6 +243,10 @@ void FeaturesWindowTest::selectingARowNamesTheFeature()
     QTest::keyClick(t, Qt::Key_Down);
     QCOMPARE(selected.count(), 2);
     QCOMPARE(selected.at(1).at(0).toInt(), 2);
+    // Enter on the selected row asks for it again.
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(selected.count(), 3);
+    QCOMPARE(selected.at(2).at(0).toInt(), 2);
 }
 
 void FeaturesWindowTest::ownerSelectionIsQuietAndShowsTheRow()
