@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/editordecorations.h"
 #include "textmodel/textstore.h"
 #include "textmodel/wraplayout.h"
 
@@ -7,7 +8,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -40,6 +43,8 @@ public:
         bool showSelection = false;
         QRect caret; // empty when the caret is not drawn
         QColor base, text, highlight, highlightedText;
+        // Bands under the text, drawn before it; none when null or empty.
+        const EditorDecorations* decorations = nullptr;
     };
 
     EditorPainter(const helixor::TextStore& store, helixor::WrapLayout& layout,
@@ -48,10 +53,22 @@ public:
     void paint(QPainter& p, const QRect& clip, const Frame& frame);
 
 private:
+    void drawBands(QPainter& p, const helixor::RowPos& row, int y,
+                   const EditorDecorations& decorations);
     double drawRun(QPainter& p, const helixor::RowPos& row, std::int64_t from, std::int64_t to,
                    double x, int y, const QColor& fg, const QColor* bg);
 
     const helixor::TextStore& store_;
     helixor::WrapLayout& layout_;
     const EditorMetrics& metrics_;
+
+    // Scratch space of drawBands, kept between rows and paints.
+    struct Band {
+        std::int64_t start;
+        std::int64_t end;
+        const QColor* color;
+    };
+    std::vector<Band> bands_;
+    std::vector<std::int64_t> edges_;
+    std::vector<std::size_t> open_;
 };
