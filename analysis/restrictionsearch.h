@@ -1,0 +1,99 @@
+#pragma once
+
+#include "analysis/enzymes.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace helixor::analysis {
+
+enum class Topology { Linear, Circular };
+
+// The letters of a sequence as the sets of bases they can match: A 1, C 2, G 4, T and U 8,
+// any other character 0, which no site matches (an N in the sequence is not a base anyone can
+// be sure of). One entry per character: a UTF-8 character of several bytes counts once.
+std::vector<std::uint8_t> siteLetters(std::string_view utf8);
+// The same for editor text: line breaks (CR, LF) are left out and a surrogate pair counts once.
+std::vector<std::uint8_t> siteLetters(std::u16string_view text);
+// Offset in `text` of the code unit that siteLetters(text) made letter `letter` from; the
+// text's length when letter is past its last letter.
+std::size_t textOffsetOfLetter(std::u16string_view text, std::uint64_t letter);
+
+// One cut of both strands by one enzyme.
+struct Cut {
+    std::uint64_t top = 0;    // top-strand bases before the cut (below the length)
+    std::uint32_t enzyme = 0; // index in the search's enzyme list
+    std::uint8_t pair = 0;    // which of the enzyme's cut pairs (BaeI has two)
+    bool reverse = false;     // the site was read on the bottom strand
+};
+
+// Where a cut's site lies and where it cuts the bottom strand.
+struct CutPlace {
+    std::uint64_t siteStart = 0; // 0-based
+    std::uint64_t siteEnd = 0;   // past the last base; above the length for a site that wraps
+    std::uint64_t top = 0;
+    std::uint64_t bottom = 0; // top-strand bases before the bottom-strand cut
+};
+
+struct RestrictionResult {
+    std::uint64_t length = 0;
+    Topology topology = Topology::Linear;
+    // Sorted by top-strand cut, then by enzyme; each cut once, a site across the origin of a
+    // circular sequence included.
+    std::vector<Cut> cuts;
+    // The number of cuts of each enzyme, whether or not its cuts were kept.
+    std::vector<std::uint64_t> counts;
+};
+
+// The sites of many enzymes found in one pass over a sequence and both its strands. The
+// search is built once for a list of enzymes and can then be run on any number of sequences.
+class RestrictionSearch {
+public:
+    // Enzymes without a known cut are never reported; the pointers must outlive the search.
+    explicit RestrictionSearch(std::vector<const Enzyme*> enzymes);
+
+    const std::vector<const Enzyme*>& enzymes() const { return enzymes_; }
+
+    // Every cut in `letters` (from siteLetters). A cut is made only when both strands are cut
+    // inside a linear sequence; on a circular one, positions are taken modulo the length.
+    // Cuts of an enzyme that cuts more than keepLimit times are counted but not kept.
+    RestrictionResult
+    run(const std::vector<std::uint8_t>& letters, Topology topology,
+        std::uint64_t keepLimit = std::numeric_limits<std::uint64_t>::max()) const;
+
+    // The site and the bottom-strand cut of a cut found by run() on a sequence of `length`.
+    CutPlace place(const Cut& cut, std::uint64_t length, Topology topology) const;
+
+private:
+    struct Pattern {
+        std::uint32_t enzyme = 0;
+        std::uint32_t length = 0;
+        bool reverse = false;
+        std::uint8_t cutCount = 0;
+        int top[2] = {0, 0}; // cut offsets from the site's first base, our top strand
+        int bottom[2] = {0, 0};
+        std::uint32_t keyOffset = 0;       // where the five bases of its key start in the site
+        std::vector<std::uint64_t> words;  // the site's base sets, eight per word
+        std::vector<std::uint64_t> ignore; // 0x01 in each byte past the site's end
+    };
+    struct Table {
+        std::vector<std::uint32_t> start; // per key, into ids
+        std::vector<std::uint32_t> ids;
+    };
+    void addToTable(std::size_t keyLength, std::uint32_t id);
+
+    std::vector<const Enzyme*> enzymes_;
+    std::vector<Pattern> patterns_;
+    // Tables by key length: sites of one to four bases are found by their whole site, longer
+    // ones by the five bases of theirs that narrow the search most, then checked in full.
+    Table tables_[6];
+    std::vector<std::vector<std::uint32_t>> building_[6];
+    std::uint32_t longestSite_ = 0;
+    // The pattern of each enzyme as read on each strand ([1] of a palindrome is [0]).
+    std::vector<std::array<std::uint32_t, 2>> patternOf_;
+};
+
+} // namespace helixor::analysis
