@@ -84,8 +84,11 @@ std::vector<std::uint8_t> siteLetters(std::string_view utf8)
     out.reserve(utf8.size());
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u & 0xC0) != 0x80)
-            out.push_back(letterSets[u]);
+        if ((u & 0xC0) == 0x80)
+            continue;
+        out.push_back(letterSets[u]);
+        if (u >= 0xF0)
+            out.push_back(0); // a character outside the BMP is two UTF-16 units
     }
     return out;
 }
@@ -95,7 +98,7 @@ std::vector<std::uint8_t> siteLetters(std::u16string_view text)
     std::vector<std::uint8_t> out;
     out.reserve(text.size());
     for (const char16_t c : text) {
-        if (c == u'\r' || c == u'\n' || (c >= 0xDC00 && c <= 0xDFFF))
+        if (c == u'\r' || c == u'\n')
             continue;
         out.push_back(c < 0x80 ? letterSets[c] : 0);
     }
@@ -107,7 +110,7 @@ std::size_t textOffsetOfLetter(std::u16string_view text, std::uint64_t letter)
     std::uint64_t seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n' || (c >= 0xDC00 && c <= 0xDFFF))
+        if (c == u'\r' || c == u'\n')
             continue;
         if (seen == letter)
             return i;
@@ -169,6 +172,21 @@ RestrictionSearch::RestrictionSearch(std::vector<const Enzyme*> enzymes)
                 patternOf_[e][1] = id;
             addToTable(std::min(site.size(), longKey),
                        static_cast<std::uint32_t>(patterns_.size() - 1));
+        }
+    }
+    for (Pattern& p : patterns_) {
+        for (std::uint8_t c = 0; c < p.cutCount; ++c) {
+            const auto [forward, reverse] = patternOf_[p.enzyme];
+            for (const std::uint32_t qi : {forward, reverse}) {
+                if (qi == reverse && reverse == forward)
+                    continue; // a palindrome has one pattern
+                const Pattern& q = patterns_[qi];
+                for (std::uint8_t d = 0; d < q.cutCount; ++d) {
+                    const bool earlier = q.reverse < p.reverse || (q.reverse == p.reverse && d < c);
+                    if (earlier && q.top[d] - q.bottom[d] == p.top[c] - p.bottom[c])
+                        p.twins[c].emplace_back(qi, d);
+                }
+            }
         }
     }
     for (std::size_t k = 1; k <= longKey; ++k) {
@@ -234,13 +252,30 @@ RestrictionResult RestrictionSearch::run(const std::vector<std::uint8_t>& letter
         std::memcpy(&w, s + at, sizeof w);
         return w;
     };
+    const auto n = static_cast<std::int64_t>(length);
+    const auto matchesAt = [&](const Pattern& p, std::int64_t start) {
+        if (circular)
+            start = ((start % n) + n) % n;
+        else if (start < 0 || start + p.length > n)
+            return false;
+        const auto at = static_cast<std::uint64_t>(start);
+        for (std::size_t w = 0; w < p.words.size(); ++w) {
+            if (!allBytesSet((word(at + 8 * w) & p.words[w]) | p.ignore[w]))
+                return false;
+        }
+        return true;
+    };
     const auto report = [&](const Pattern& p, std::uint64_t start) {
         if (p.length > length)
             return; // a site longer than a circular sequence would overlap itself
         for (std::uint8_t c = 0; c < p.cutCount; ++c) {
             auto top = static_cast<std::int64_t>(start) + p.top[c];
             const auto bottom = static_cast<std::int64_t>(start) + p.bottom[c];
-            const auto n = static_cast<std::int64_t>(length);
+            bool twin = false;
+            for (const auto& [qi, d] : p.twins[c])
+                twin = twin || matchesAt(patterns_[qi], top - patterns_[qi].top[d]);
+            if (twin)
+                continue;
             if (circular) {
                 top = ((top % n) + n) % n;
             } else if (top <= 0 || top >= n || bottom <= 0 || bottom >= n) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace helixor::analysis {
@@ -14,9 +15,10 @@ enum class Topology { Linear, Circular };
 
 // The letters of a sequence as the sets of bases they can match: A 1, C 2, G 4, T and U 8,
 // any other character 0, which no site matches (an N in the sequence is not a base anyone can
-// be sure of). One entry per character: a UTF-8 character of several bytes counts once.
+// be sure of). One entry per UTF-16 code unit, as the editor and `find` count positions: a
+// UTF-8 character of two or three bytes counts once, one of four bytes twice.
 std::vector<std::uint8_t> siteLetters(std::string_view utf8);
-// The same for editor text: line breaks (CR, LF) are left out and a surrogate pair counts once.
+// The same for editor text, whose line breaks (CR, LF) are left out.
 std::vector<std::uint8_t> siteLetters(std::u16string_view text);
 // Offset in `text` of the code unit that siteLetters(text) made letter `letter` from; the
 // text's length when letter is past its last letter.
@@ -75,6 +77,11 @@ private:
         std::uint8_t cutCount = 0;
         int top[2] = {0, 0}; // cut offsets from the site's first base, our top strand
         int bottom[2] = {0, 0};
+        // Readings of the same enzyme (strand, cut pair) that come before this one and can
+        // make the very same cut from another site: a site on the top strand and one on the
+        // bottom strand at the right distance cut both strands at the same two places. The
+        // cut is then reported once, by the first reading.
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> twins[2];
         std::uint32_t keyOffset = 0;       // where the five bases of its key start in the site
         std::vector<std::uint64_t> words;  // the site's base sets, eight per word
         std::vector<std::uint64_t> ignore; // 0x01 in each byte past the site's end

@@ -1,5 +1,6 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
+#include "cli/restrictcommand.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"
@@ -256,6 +257,7 @@ int main(int argc, char** argv)
                         "Write to FILE (put in place when the run succeeds; .gz compresses)");
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
+    helixor::cli::RestrictCommands restrictCommands(app);
 
     // An unknown command gets a message of our own rather than the parser's generic one.
     if (argc > 1 && argv[1][0] != '-') {
@@ -263,6 +265,7 @@ int main(int argc, char** argv)
         bool known = false;
         for (const CommandInfo& info : commands)
             known = known || first == info.name;
+        known = known || helixor::cli::RestrictCommands::isName(first);
         if (!known) {
             complain("", "unknown command '" + first + "' (see " + toolName + " --help)");
             return 2;
@@ -286,6 +289,8 @@ int main(int argc, char** argv)
     };
 
     CLI::App* chosen = app.get_subcommands().front();
+    if (restrictCommands.owns(chosen))
+        return restrictCommands.run(chosen, complain);
     settings.command = byApp.at(chosen);
     if (const CLI::Option* w = chosen->get_option_no_throw("--width");
         w != nullptr && w->count() > 0) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace helixor::analysis {
@@ -149,6 +151,14 @@ TEST(RestrictionSearch, CutOutsideTheSiteIsMadeOnlyWhenBothStrandsAreCutInsideAL
     EXPECT_TRUE(found(bsa, "GAGACCAAA").empty());
 }
 
+TEST(RestrictionSearch, CutMadeBySitesOnBothStrandsIsOneCut)
+{
+    // GGTCTC at 4 and GAGACC at 16 both cut after base 11 on the top strand and after 15 on
+    // the bottom one (Biopython lists position 12 twice).
+    EXPECT_EQ(found(searchFor({"BsaI"}), "AAAAGGTCTCAAAAAAGAGACCAAAA"),
+              (std::vector<Found>{{"BsaI", 4, 10, '+', 11, 15}}));
+}
+
 TEST(RestrictionSearch, EnzymeThatCutsTwiceGivesBothCuts)
 {
     // BaeI (10/15)ACNNNNGTAYC(12/7); Biopython: [11, 44]
@@ -206,6 +216,8 @@ TEST(RestrictionSearch, OnePassFindsWhatASiteBySiteCheckFinds)
             const std::vector<std::uint8_t> letters = siteLetters(seq);
             const RestrictionResult r = search.run(letters, topology);
             std::vector<std::uint64_t> expected(sold.size(), 0);
+            // A cut that two sites make is one cut.
+            std::set<std::tuple<std::size_t, std::int64_t, std::int64_t>> cuts;
             const std::uint64_t n = length;
             for (std::size_t e = 0; e < sold.size(); ++e) {
                 const std::string& site = sold[e]->site;
@@ -235,13 +247,16 @@ TEST(RestrictionSearch, OnePassFindsWhatASiteBySiteCheckFinds)
                             const std::int64_t bottom = static_cast<std::int64_t>(at) +
                                                         (strand == 0 ? c.bottom : sz - c.top);
                             const auto sn = static_cast<std::int64_t>(n);
-                            if (topology == Topology::Circular ||
-                                (top > 0 && top < sn && bottom > 0 && bottom < sn))
-                                ++expected[e];
+                            if (topology == Topology::Circular)
+                                cuts.emplace(e, ((top % sn) + sn) % sn, ((bottom % sn) + sn) % sn);
+                            else if (top > 0 && top < sn && bottom > 0 && bottom < sn)
+                                cuts.emplace(e, top, bottom);
                         }
                     }
                 }
             }
+            for (const auto& cut : cuts)
+                ++expected[std::get<0>(cut)];
             EXPECT_EQ(r.counts, expected) << length;
             EXPECT_TRUE(std::is_sorted(r.cuts.begin(), r.cuts.end(),
                                        [](const Cut& a, const Cut& b) { return a.top < b.top; }));
