@@ -6,7 +6,7 @@ _helixor_cli()
     _init_completion || return
 
     local commands="clean-dna clean-protein complement reverse revcomp t2u u2t upper lower
-        invert-case translate view primer find"
+        invert-case translate view primer find restrict digest"
     local common="-h --help -o --output -j --threads --crlf"
     local width="-w --width"
 
@@ -27,6 +27,9 @@ _helixor_cli()
         -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator)
             return
             ;;
+        --enzymes | --min-site | --min-cuts | --max-cuts)
+            return
+            ;;
         --frame)
             if [[ $command == view ]]; then
                 COMPREPLY=($(compgen -W "all 1 2 3" -- "$cur"))
@@ -40,7 +43,11 @@ _helixor_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
+            if [[ $command == digest ]]; then
+                COMPREPLY=($(compgen -W "tsv fasta" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
+            fi
             return
             ;;
     esac
@@ -71,6 +78,13 @@ _helixor_cli()
                 ;;
             find)
                 options="$common --both-strands --degenerate --format"
+                ;;
+            restrict)
+                options="-h --help -o --output --enzymes --all --min-site --min-cuts --max-cuts
+                    --circular --linear --format"
+                ;;
+            digest)
+                options="-h --help -o --output --enzymes --circular --linear --format"
                 ;;
             *)
                 return
