@@ -61,9 +61,11 @@ public:
 
     // Every cut in `letters` (from siteLetters). A cut is made only when both strands are cut
     // inside a linear sequence; on a circular one, positions are taken modulo the length.
-    // Cuts of an enzyme that cuts more than keepLimit times are counted but not kept.
+    // With a keepLimit, an enzyme that is found to cut more often than that is left out from
+    // then on: none of its cuts are kept and its count stops at keepLimit + 1. `letters` is
+    // taken over (pass a copy to keep it).
     RestrictionResult
-    run(const std::vector<std::uint8_t>& letters, Topology topology,
+    run(std::vector<std::uint8_t> letters, Topology topology,
         std::uint64_t keepLimit = std::numeric_limits<std::uint64_t>::max()) const;
 
     // The site and the bottom-strand cut of a cut found by run() on a sequence of `length`.
@@ -86,18 +88,45 @@ private:
         std::vector<std::uint64_t> words;  // the site's base sets, eight per word
         std::vector<std::uint64_t> ignore; // 0x01 in each byte past the site's end
     };
+    // What the scan reads of a pattern, kept apart from the rest so that it stays in cache.
+    struct Probe {
+        std::uint64_t words[2] = {0, 0};
+        std::uint64_t ignore[2] = {0, 0};
+        std::uint32_t keyOffset = 0;
+        std::uint32_t length = 0;
+        bool wide = false; // longer than 16 bases: checked with the pattern's own words
+    };
     struct Table {
         std::vector<std::uint32_t> start; // per key, into ids
         std::vector<std::uint32_t> ids;
     };
-    void addToTable(std::size_t keyLength, std::uint32_t id);
+    // A pattern under one key of five bases: its site starts `back` bases before the end of
+    // the key; `exact` when the key is the whole site (a site of up to four bases, the bases
+    // before it being any), else the site is checked in full.
+    struct Entry {
+        std::uint32_t id = 0;
+        std::uint16_t back = 0;
+        std::uint16_t exact = 0;
+    };
+    void addKeys(std::vector<std::vector<Entry>>& buckets, std::size_t keyLength,
+                 std::size_t keyStart, std::uint32_t id, std::uint16_t back, bool exact) const;
+    template <bool circular, bool limited>
+    void scan(const std::uint8_t* s, std::uint64_t length, std::uint64_t scanLength,
+              std::uint64_t keepLimit, RestrictionResult& result) const;
+    template <bool circular, bool limited>
+    void hit(const Pattern& p, std::uint64_t start, const std::uint8_t* s, std::uint64_t length,
+             std::uint64_t keepLimit, RestrictionResult& result) const;
+    bool fits(const Pattern& p, const std::uint8_t* s, std::uint64_t at) const;
 
     std::vector<const Enzyme*> enzymes_;
     std::vector<Pattern> patterns_;
-    // Tables by key length: sites of one to four bases are found by their whole site, longer
-    // ones by the five bases of theirs that narrow the search most, then checked in full.
-    Table tables_[6];
-    std::vector<std::vector<std::uint32_t>> building_[6];
+    std::vector<Probe> probes_;
+    // Every pattern by the five bases that end at a place of the sequence.
+    std::vector<std::uint32_t> keyStart_;
+    std::vector<Entry> keyEntries_;
+    // Sites of one to four bases by their whole site, for the places after a letter that is
+    // not one base, where five bases are not there to look up.
+    Table shortTables_[5];
     std::uint32_t longestSite_ = 0;
     // The pattern of each enzyme as read on each strand ([1] of a palindrome is [0]).
     std::vector<std::array<std::uint32_t, 2>> patternOf_;

@@ -1,5 +1,6 @@
 #include "analysis/restrictiontext.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace helixor::analysis {
@@ -28,9 +29,12 @@ std::vector<bool> passingEnzymes(const RestrictionSearch& search, const Restrict
 }
 
 void appendRestrictBed(std::string& out, std::string_view id, const RestrictionSearch& search,
-                       const RestrictionResult& result, const std::vector<bool>& passing)
+                       const RestrictionResult& result, const std::vector<bool>& passing,
+                       std::size_t first, std::size_t last)
 {
-    for (const Cut& c : result.cuts) {
+    last = std::min(last, result.cuts.size());
+    for (std::size_t i = first; i < last; ++i) {
+        const Cut& c = result.cuts[i];
         if (!passing[c.enzyme])
             continue;
         const CutPlace p = search.place(c, result.length, result.topology);

@@ -3,6 +3,7 @@
 #include "analysis/digest.h"
 #include "analysis/restrictionsearch.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,8 +26,10 @@ std::vector<bool> passingEnzymes(const RestrictionSearch& search, const Restrict
 // One BED line per cut of a passing enzyme, in the result's order: identifier, 0-based start
 // and end of the site (past the end for a site across the origin), enzyme, 0, strand of the site
 // ('-' for a site read on the bottom strand), top-strand cut, bottom-strand cut.
+// Only the cuts [first, last) of the result when given, for writing a long list in pieces.
 void appendRestrictBed(std::string& out, std::string_view id, const RestrictionSearch& search,
-                       const RestrictionResult& result, const std::vector<bool>& passing);
+                       const RestrictionResult& result, const std::vector<bool>& passing,
+                       std::size_t first = 0, std::size_t last = SIZE_MAX);
 
 // The 1-based positions of the first base after each top-strand cut of each enzyme.
 std::vector<std::vector<std::uint64_t>> cutPositions(const RestrictionSearch& search,

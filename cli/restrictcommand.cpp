@@ -285,11 +285,19 @@ int RestrictCommands::run(
                 if (!isDigest) {
                     const std::vector<bool> passing =
                         analysis::passingEnzymes(search, result, filter);
-                    if (format == Bed)
-                        analysis::appendRestrictBed(text, id, search, result, passing);
-                    else
+                    if (format == Tsv) {
                         analysis::appendRestrictTsv(text, id, search, result, passing);
-                    out->bytes(text);
+                        out->bytes(text);
+                        continue;
+                    }
+                    // A genome's cuts are millions of lines: written a piece at a time.
+                    constexpr std::size_t piece = 1 << 14;
+                    for (std::size_t i = 0; i < result.cuts.size(); i += piece) {
+                        text.clear();
+                        analysis::appendRestrictBed(text, id, search, result, passing, i,
+                                                    i + piece);
+                        out->bytes(text);
+                    }
                     continue;
                 }
                 const std::vector<analysis::Fragment> fragments = analysis::digest(result);

@@ -264,6 +264,37 @@ TEST(RestrictionSearch, OnePassFindsWhatASiteBySiteCheckFinds)
     }
 }
 
+// An enzyme leaves the search once it has cut more often than the limit; on a sequence long
+// enough for that to happen often, the enzymes kept and their cuts are those of the full run.
+TEST(RestrictionSearch, LimitedRunKeepsWhatTheFullRunHasUnderTheLimit)
+{
+    std::vector<const Enzyme*> all;
+    for (const Enzyme& e : rebaseEnzymes())
+        all.push_back(&e);
+    const RestrictionSearch search(all);
+    std::mt19937 random(7);
+    std::string seq;
+    for (std::size_t i = 0; i < 400000; ++i)
+        seq += "ACGT"[random() % 4];
+    for (const Topology topology : {Topology::Linear, Topology::Circular}) {
+        const RestrictionResult full = search.run(siteLetters(seq), topology);
+        for (const std::uint64_t limit : {0u, 2u, 40u}) {
+            const RestrictionResult limited = search.run(siteLetters(seq), topology, limit);
+            std::vector<Cut> expected;
+            for (const Cut& c : full.cuts)
+                if (full.counts[c.enzyme] <= limit)
+                    expected.push_back(c);
+            ASSERT_EQ(limited.cuts.size(), expected.size()) << limit;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(limited.cuts[i].top, expected[i].top);
+                EXPECT_EQ(limited.cuts[i].enzyme, expected[i].enzyme);
+            }
+            for (std::size_t e = 0; e < all.size(); ++e)
+                EXPECT_EQ(limited.counts[e], std::min(full.counts[e], limit + 1)) << all[e]->name;
+        }
+    }
+}
+
 const std::string digestSequence = "AAAAAGAATTCAAAAAAAAAAGGATCCAAAAAAAAAAAAAAAAAAAAGAATTCAAAAAAA";
 
 TEST(Digest, LinearAndCircularSequencesWithTwoEnzymes)
