@@ -22,7 +22,8 @@ std::vector<bool> passingEnzymes(const RestrictionSearch& search, const Restrict
     std::vector<bool> pass(search.enzymes().size(), false);
     for (std::size_t e = 0; e < pass.size(); ++e) {
         const std::uint64_t n = e < result.counts.size() ? result.counts[e] : 0;
-        pass[e] = search.enzymes()[e]->site.size() >= filter.minSite && n >= filter.minCuts &&
+        const std::size_t site = search.enzymes()[e]->site.size();
+        pass[e] = site >= filter.minSite && site <= filter.maxSite && n >= filter.minCuts &&
                   n <= filter.maxCuts;
     }
     return pass;

@@ -15,6 +15,7 @@ namespace helixor::analysis {
 // Which enzymes of a result are reported.
 struct EnzymeFilter {
     std::size_t minSite = 0; // bases of the site, N included
+    std::size_t maxSite = SIZE_MAX;
     std::uint64_t minCuts = 1;
     std::uint64_t maxCuts = std::numeric_limits<std::uint64_t>::max();
 };

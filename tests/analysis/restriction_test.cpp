@@ -344,11 +344,11 @@ TEST(RestrictionText, TsvAndBedLines)
                    "s1\tBsaI\tGGTCTC(1/5)\t1\t11\n"
                    "s1\tEcoRI\tG^AATTC\t2\t7,53\n");
     std::string bed;
-    appendRestrictBed(bed, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{0, 1, 1}));
+    appendRestrictBed(bed, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{0, SIZE_MAX, 1, 1}));
     EXPECT_EQ(bed, "s1\t15\t21\tBsaI\t0\t-\t10\t14\n"
                    "s1\t27\t33\tBamHI\t0\t+\t28\t32\n");
     std::string all;
-    appendRestrictTsv(all, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{8, 0}));
+    appendRestrictTsv(all, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{8, SIZE_MAX, 0}));
     EXPECT_EQ(all, "s1\tBaeI\t(10/15)ACNNNNGTAYC(12/7)\t0\t\n"
                    "s1\tNotI\tGC^GGCCGC\t0\t\n");
 }
