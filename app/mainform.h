@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class RestrictionWindow;
 class SequenceEditor;
 
 // The program's main window: the sequence editor, the eight command buttons under it and the
@@ -74,6 +75,7 @@ public:
     QAction* ReplaceTwithU = nullptr;
     QAction* ReplaceUwithT = nullptr;
     QAction* ReverseComplement = nullptr;
+    QAction* mRestrictionSites = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -160,5 +162,6 @@ private:
     bool saveInPlace_ = false;
     QString suggestedName_; // for Save As of such a record
     QString lastFolder_;
-    QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
+    QPointer<QWidget> lastFocus_;                   // the focus widget, apart from the menu bar
+    QPointer<RestrictionWindow> restrictionWindow_; // Tools > Restriction Sites...
 };
