@@ -154,7 +154,7 @@ private slots:
                               QStringLiteral("&Invert Case"), QStringLiteral("&Replace T with U"),
                               QStringLiteral("R&eplace U with T"),
                               QStringLiteral("Re&verse Complement"),
-                              QStringLiteral("Restriction &Sites...")}));
+                              QStringLiteral("Re&striction Sites...")}));
         QCOMPARE(captions(form->mHelp->actions()), QStringList{QStringLiteral("&About")});
         // Opening a menu assigns them again; nothing changes and the shortcuts stay.
         openEditMenu();
