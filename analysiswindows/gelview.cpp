@@ -38,8 +38,9 @@ void GelView::setGel(const QString& ladderName, const std::vector<std::uint64_t>
 
 QRect GelView::laneRect(int lane) const
 {
-    const int laneWidth = std::max(40, (width() - 60) / 2);
-    const int x = 20 + lane * (laneWidth + 20);
+    constexpr int labels = 48; // room for the ladder's sizes on the left
+    const int laneWidth = std::max(40, (width() - labels - 30) / 2);
+    const int x = labels + lane * (laneWidth + 20);
     return {x, top, laneWidth, height() - top - bottomMargin};
 }
 
@@ -70,8 +71,9 @@ void GelView::paintEvent(QPaintEvent*)
         p.fillRect(r, QColor(45, 45, 58));
         p.fillRect(QRect(r.left(), r.top(), r.width(), 6), QColor(15, 15, 20)); // the well
         const QString name = lane == 0 ? ladderName_ : digestName_;
-        p.drawText(QRect(r.left() - 10, 4, r.width() + 20, top - 8),
-                   Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, name);
+        p.drawText(QRect(r.left() - 8, 2, r.width() + 16, top - 6),
+                   Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                   p.fontMetrics().elidedText(name, Qt::ElideRight, 2 * (r.width() + 16)));
     }
     QFont small = font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));

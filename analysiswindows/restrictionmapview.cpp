@@ -11,7 +11,7 @@
 RestrictionMapView::RestrictionMapView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("map"));
-    setMinimumHeight(160);
+    setMinimumHeight(240);
 }
 
 void RestrictionMapView::setMap(std::uint64_t length, bool circular, std::vector<Label> labels)
@@ -64,31 +64,55 @@ void RestrictionMapView::layOut()
         }
         return;
     }
+    // Around a circle: each label beside the circle on the side of its cut, in the order of
+    // the cuts, pushed down (and then up) just enough not to overlap the one before.
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const double radius = std::max(20.0, std::min(width(), height()) / 2.0 - 2.5 * h - 10);
-    std::vector<QRect> placed;
-    for (const Label& l : labels_) {
-        const double angle =
-            2 * std::numbers::pi * static_cast<double>(l.position) / static_cast<double>(length_) -
-            std::numbers::pi / 2;
-        const int w = fm.horizontalAdvance(l.text) + 4;
-        QRect r;
-        for (int ring = 0; ring < 12; ++ring) {
-            const double d = radius + 14 + ring * (h + 1);
-            const QPointF at(centre.x() + d * std::cos(angle), centre.y() + d * std::sin(angle));
-            r = QRect(static_cast<int>(at.x() - (std::cos(angle) < 0 ? w : 0)),
-                      static_cast<int>(at.y() - h / 2.0), w, h);
-            bool free = true;
-            for (const QRect& o : placed)
-                free = free && !o.intersects(r);
-            if (free)
-                break;
-        }
-        placed.push_back(r);
-        rects_.push_back(r);
-        anchors_.push_back(QPoint(static_cast<int>(centre.x() + radius * std::cos(angle)),
-                                  static_cast<int>(centre.y() + radius * std::sin(angle))));
+    const double radius = circleRadius();
+    rects_.assign(labels_.size(), QRect());
+    anchors_.assign(labels_.size(), QPoint());
+    std::vector<std::size_t> sides[2];
+    std::vector<double> wantY(labels_.size());
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const double angle = 2 * std::numbers::pi * static_cast<double>(labels_[i].position) /
+                                 static_cast<double>(length_) -
+                             std::numbers::pi / 2;
+        anchors_[i] = QPoint(static_cast<int>(centre.x() + radius * std::cos(angle)),
+                             static_cast<int>(centre.y() + radius * std::sin(angle)));
+        wantY[i] = centre.y() + (radius + 12) * std::sin(angle) - h / 2.0;
+        sides[std::cos(angle) < -1e-9 ? 1 : 0].push_back(i);
     }
+    for (int side = 0; side < 2; ++side) {
+        std::vector<std::size_t>& list = sides[side];
+        std::stable_sort(list.begin(), list.end(),
+                         [&](std::size_t a, std::size_t b) { return wantY[a] < wantY[b]; });
+        std::vector<int> y(list.size());
+        int next = 0;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            y[k] = std::max(next, static_cast<int>(wantY[list[k]]));
+            next = y[k] + h;
+        }
+        // Back up from the bottom edge when the column runs over it.
+        int limit = height() - h;
+        for (std::size_t k = list.size(); k-- > 0;) {
+            y[k] = std::min(y[k], limit);
+            limit = y[k] - h;
+        }
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const std::size_t i = list[k];
+            const int w = fm.horizontalAdvance(labels_[i].text) + 4;
+            const double dy = y[k] + h / 2.0 - centre.y();
+            const double spread = std::sqrt(std::max(0.0, (radius + 40) * (radius + 40) - dy * dy));
+            const int x =
+                side == 0 ? static_cast<int>(centre.x() + std::max(spread, radius * 0.3) + 6)
+                          : static_cast<int>(centre.x() - std::max(spread, radius * 0.3) - 6 - w);
+            rects_[i] = QRect(x, y[k], w, h);
+        }
+    }
+}
+
+double RestrictionMapView::circleRadius() const
+{
+    return std::max(20.0, std::min(width() / 2.0 - 140, height() / 2.0 - 16));
 }
 
 void RestrictionMapView::paintEvent(QPaintEvent*)
@@ -121,8 +145,7 @@ void RestrictionMapView::paintEvent(QPaintEvent*)
         }
     } else {
         const QPointF centre(width() / 2.0, height() / 2.0);
-        const double radius =
-            std::max(20.0, std::min(width(), height()) / 2.0 - 2.5 * fm.height() - 10);
+        const double radius = circleRadius();
         p.setPen(seqPen);
         p.drawEllipse(centre, radius, radius);
         p.setPen(palette().text().color());
@@ -133,8 +156,9 @@ void RestrictionMapView::paintEvent(QPaintEvent*)
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         const QRect& r = rects_[i];
         p.setPen(QColor(150, 150, 150));
-        const QPoint to(std::clamp(anchors_[i].x(), r.left(), r.right()),
-                        r.center().y() < anchors_[i].y() ? r.bottom() : r.top());
+        const QPoint to =
+            circular_ ? QPoint(anchors_[i].x() < r.left() ? r.left() : r.right(), r.center().y())
+                      : QPoint(std::clamp(anchors_[i].x(), r.left(), r.right()), r.bottom());
         p.drawLine(anchors_[i], to);
         p.setPen(palette().text().color());
         p.drawText(r, Qt::AlignCenter, labels_[i].text);

@@ -37,6 +37,7 @@ protected:
 
 private:
     void layOut();
+    double circleRadius() const;
 
     std::uint64_t length_ = 0;
     bool circular_ = false;

@@ -124,6 +124,7 @@ void RestrictionWindow::createControls()
     tbEnzymes->setSelectionBehavior(QAbstractItemView::SelectRows);
     tbEnzymes->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tbEnzymes->verticalHeader()->hide();
+    tbEnzymes->setTabKeyNavigation(false);
     tbEnzymes->horizontalHeader()->setStretchLastSection(true);
     tbEnzymes->setToolTip(QStringLiteral(
         "Click an enzyme to select its site in the editor, again for the next site; the "
@@ -139,6 +140,7 @@ void RestrictionWindow::createControls()
                                             QStringLiteral("Length"), QStringLiteral("From"),
                                             QStringLiteral("To")});
     tbFragments->verticalHeader()->hide();
+    tbFragments->setTabKeyNavigation(false);
     btCopyTable = new QPushButton(QStringLiteral("Copy Table"), digestPage);
     btCopyTable->setObjectName(QStringLiteral("btCopyTable"));
     btCopyGel = new QPushButton(QStringLiteral("Copy Gel"), digestPage);
@@ -173,8 +175,9 @@ void RestrictionWindow::createControls()
     lowerLayout->addLayout(filters);
     lowerLayout->addWidget(tabs, 1);
     splitter->addWidget(lower);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({330, 370});
     layout->addWidget(splitter, 1);
     layout->addWidget(lStatus);
 
@@ -452,8 +455,9 @@ void RestrictionWindow::refreshDigest()
     const Ladder& ladder =
         ladders()[static_cast<std::size_t>(std::max(0, cbLadder->currentIndex()))];
     gel->setGel(QStringLiteral("Ladder"), ladder.sizes,
-                names.isEmpty() ? QStringLiteral("(choose enzymes)")
-                                : names.join(QStringLiteral(" + ")),
+                names.isEmpty()    ? QStringLiteral("(choose enzymes)")
+                : names.size() > 3 ? QStringLiteral("%1 enzymes").arg(names.size())
+                                   : names.join(QStringLiteral(" + ")),
                 sizes);
     gel->setToolTip(complete ? QString()
                              : QStringLiteral("An enzyme chosen cuts more than %1 times: no "
