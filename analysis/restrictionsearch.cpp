@@ -189,13 +189,20 @@ RestrictionSearch::RestrictionSearch(std::vector<const Enzyme*> enzymes)
         const Enzyme& enzyme = *enzymes_[e];
         if (enzyme.cuts.empty() || enzyme.site.empty())
             continue;
-        const bool palindrome = isPalindromic(enzyme.site);
+        // A site that reads the same on both strands is searched once when its cuts do too:
+        // read from the other strand, each cut pair is one of the enzyme's pairs (EcoRI, BplI).
+        // SgeI's CNNG(9/13) cuts on one side in one reading and on the other in the other.
+        bool palindrome = isPalindromic(enzyme.site);
+        const int n = static_cast<int>(enzyme.site.size());
+        for (const CutPair& c : enzyme.cuts)
+            palindrome =
+                palindrome && std::find(enzyme.cuts.begin(), enzyme.cuts.end(),
+                                        CutPair{n - c.bottom, n - c.top}) != enzyme.cuts.end();
         for (int strand = 0; strand < (palindrome ? 1 : 2); ++strand) {
             Pattern p;
             p.enzyme = e;
             p.reverse = strand == 1;
             const std::string site = p.reverse ? reverseComplementSite(enzyme.site) : enzyme.site;
-            const int n = static_cast<int>(site.size());
             p.length = static_cast<std::uint32_t>(n);
             p.cutCount = static_cast<std::uint8_t>(std::min<std::size_t>(enzyme.cuts.size(), 2));
             for (std::size_t c = 0; c < p.cutCount; ++c) {

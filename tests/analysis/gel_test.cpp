@@ -12,9 +12,8 @@ TEST(Gel, LaddersHoldNebsPublishedBands)
     ASSERT_GE(ladders().size(), 2u);
     EXPECT_EQ(ladders()[0].sizes, (std::vector<std::uint64_t>{10000, 8000, 6000, 5000, 4000, 3000,
                                                               2000, 1500, 1000, 500}));
-    EXPECT_EQ(ladders()[2].sizes,
-              (std::vector<std::uint64_t>{1517, 1200, 1000, 900, 800, 700, 600, 517, 500, 400,
-                                          300, 200, 100}));
+    EXPECT_EQ(ladders()[2].sizes, (std::vector<std::uint64_t>{1517, 1200, 1000, 900, 800, 700, 600,
+                                                              517, 500, 400, 300, 200, 100}));
     for (const Ladder& l : ladders())
         EXPECT_TRUE(std::is_sorted(l.sizes.rbegin(), l.sizes.rend())) << l.name;
 }

@@ -159,6 +159,14 @@ TEST(RestrictionSearch, CutMadeBySitesOnBothStrandsIsOneCut)
               (std::vector<Found>{{"BsaI", 4, 10, '+', 11, 15}}));
 }
 
+TEST(RestrictionSearch, PalindromeThatCutsOnOneSideIsReadFromBothStrands)
+{
+    // SgeI, CNNG(9/13): CATG reads CNNG on both strands, and each reading cuts on its own side
+    // (EMBOSS restrict reports both; Biopython only the first, [34]).
+    EXPECT_EQ(found(searchFor({"SgeI"}), std::string(20, 'T') + "CATG" + std::string(20, 'T')),
+              (std::vector<Found>{{"SgeI", 20, 24, '-', 7, 11}, {"SgeI", 20, 24, '+', 33, 37}}));
+}
+
 TEST(RestrictionSearch, EnzymeThatCutsTwiceGivesBothCuts)
 {
     // BaeI (10/15)ACNNNNGTAYC(12/7); Biopython: [11, 44]
@@ -237,7 +245,8 @@ TEST(RestrictionSearch, OnePassFindsWhatASiteBySiteCheckFinds)
                     return true;
                 };
                 for (std::uint64_t at = 0; at < n; ++at) {
-                    for (int strand = 0; strand < (site == rc ? 1 : 2); ++strand) {
+                    // Both readings of a palindrome; the set keeps a cut they share once.
+                    for (int strand = 0; strand < 2; ++strand) {
                         if (!matches(strand == 0 ? site : rc, at))
                             continue;
                         for (const CutPair& c : sold[e]->cuts) {
@@ -344,11 +353,13 @@ TEST(RestrictionText, TsvAndBedLines)
                    "s1\tBsaI\tGGTCTC(1/5)\t1\t11\n"
                    "s1\tEcoRI\tG^AATTC\t2\t7,53\n");
     std::string bed;
-    appendRestrictBed(bed, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{0, SIZE_MAX, 1, 1}));
+    appendRestrictBed(bed, "s1", search, r,
+                      passingEnzymes(search, r, EnzymeFilter{0, SIZE_MAX, 1, 1}));
     EXPECT_EQ(bed, "s1\t15\t21\tBsaI\t0\t-\t10\t14\n"
                    "s1\t27\t33\tBamHI\t0\t+\t28\t32\n");
     std::string all;
-    appendRestrictTsv(all, "s1", search, r, passingEnzymes(search, r, EnzymeFilter{8, SIZE_MAX, 0}));
+    appendRestrictTsv(all, "s1", search, r,
+                      passingEnzymes(search, r, EnzymeFilter{8, SIZE_MAX, 0}));
     EXPECT_EQ(all, "s1\tBaeI\t(10/15)ACNNNNGTAYC(12/7)\t0\t\n"
                    "s1\tNotI\tGC^GGCCGC\t0\t\n");
 }
