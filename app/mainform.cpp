@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "analysiswindows/restrictionwindow.h"
 #include "app/artwork.h"
 #include "app/commandline.h"
 #include "app/documentfile.h"
@@ -299,6 +300,17 @@ void MainForm::createActions()
     ReverseComplement = makeEntry("ReverseComplement", QStringLiteral("Reverse Complement"),
                                   ctrl(Qt::Key_R), &MainForm::mReverseComplementClick);
 
+    mRestrictionSites =
+        makeEntry("mRestrictionSites", QStringLiteral("Restriction Sites..."), none, nullptr);
+    connect(mRestrictionSites, &QAction::triggered, this, [this] {
+        // One window, not modal, made when it is first asked for.
+        if (restrictionWindow_ == nullptr)
+            restrictionWindow_ = new RestrictionWindow(mlSequence, this);
+        restrictionWindow_->show();
+        restrictionWindow_->raise();
+        restrictionWindow_->activateWindow();
+    });
+
     mAbout = makeEntry("mAbout", QStringLiteral("About"), none, &MainForm::mAboutClick);
 }
 
@@ -337,6 +349,7 @@ void MainForm::createMenus()
     mTools->addAction(ReplaceTwithU);
     mTools->addAction(ReplaceUwithT);
     mTools->addAction(ReverseComplement);
+    mTools->addAction(mRestrictionSites);
 
     mHelp = makeMenu("mHelp", QStringLiteral("Help"));
     mHelp->addAction(mAbout);

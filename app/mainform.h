@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class RestrictionWindow;
 class SequenceEditor;
 
 // The program's main window: the sequence editor, the eight command buttons under it and the
@@ -75,6 +76,7 @@ public:
     QAction* ReplaceTwithU = nullptr;
     QAction* ReplaceUwithT = nullptr;
     QAction* ReverseComplement = nullptr;
+    QAction* mRestrictionSites = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -172,5 +174,6 @@ private:
     unsigned long long readLimit_ = 0;
     QString suggestedName_; // for Save As of such a record
     QString lastFolder_;
-    QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
+    QPointer<QWidget> lastFocus_;                   // the focus widget, apart from the menu bar
+    QPointer<RestrictionWindow> restrictionWindow_; // Tools > Restriction Sites...
 };

@@ -1,6 +1,7 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
 #include "cli/records.h"
+#include "cli/restrictcommand.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"
@@ -291,6 +292,7 @@ int main(int argc, char** argv)
                         "standard output)");
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
+    helixor::cli::RestrictCommands restrictCommands(app);
 
     // An unknown command gets a message of our own rather than the parser's generic one.
     if (argc > 1 && argv[1][0] != '-') {
@@ -298,6 +300,7 @@ int main(int argc, char** argv)
         bool known = false;
         for (const CommandInfo& info : commands)
             known = known || first == info.name;
+        known = known || helixor::cli::RestrictCommands::isName(first);
         if (!known) {
             complain("", "unknown command '" + first + "' (see " + toolName + " --help)");
             return 2;
@@ -321,6 +324,8 @@ int main(int argc, char** argv)
     };
 
     CLI::App* chosen = app.get_subcommands().front();
+    if (restrictCommands.owns(chosen))
+        return restrictCommands.run(chosen, complain);
     settings.command = byApp.at(chosen);
     if (const CLI::Option* w = chosen->get_option_no_throw("--width");
         w != nullptr && w->count() > 0) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the screenshots of the README: starts Helixor on a virtual X display with a sequence on
-# the clipboard and photographs the splash screen, the main window, the About box and the
-# translation window.
+# the clipboard and photographs the splash screen, the main window, the About box, the
+# translation window and the Restriction Sites window with its map and its gel.
 # Usage: scripts/screenshots.sh [folder]        (default: docs/screenshots)
 # With HELIXOR_BIN=path it photographs that program instead of building build/bin/helixor.
 set -euo pipefail
@@ -121,3 +121,45 @@ else
   log "no translation window yet"
 fi
 : "$width"
+
+# Restriction Sites: a made-up plasmid of 3000 bases with a cloning site, read as circular,
+# the six-base sites of some common enzymes on the map and in the table, then their digest.
+plasmid=$(awk 'BEGIN {
+  srand(20261217); printf ">demo plasmid, made up for the screenshots\n";
+  mcs = "GAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGACCTGCAGGCATGCAAGCTT";
+  s = "";
+  for (i = 0; i < 3000 - length(mcs); i++) s = s substr("ACGT", int(rand() * 4) + 1, 1);
+  s = substr(s, 1, 400) mcs substr(s, 401) "GCGGCCGC";
+  for (i = 1; i <= length(s); i += 60) print substr(s, i, 60)
+}')
+kill "$clip" 2>/dev/null || true
+printf '%s' "$plasmid" | xclip -selection clipboard -loops 0 2>/dev/null &
+clip=$!
+sleep 0.3
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 100 100 click 1
+sleep 0.2
+xdotool key ctrl+a ctrl+v
+sleep 0.5
+xdotool key alt+t
+sleep 0.4
+xdotool key s
+if restriction=$(wait_for_window "Restriction Sites" 5); then
+  xdotool windowfocus --sync "$restriction"
+  sleep 0.5
+  # The first control is Circular, then the cut and site-length filters, Sold only and the
+  # name box.
+  xdotool key space Tab Tab Down Down Down Tab Tab
+  xdotool type --delay 20 "EcoRI SacI KpnI SmaI BamHI XbaI SalI PstI SphI HindIII NotI NcoI"
+  sleep 1
+  shoot "$restriction" restriction-sites.png
+  # On through the set controls and the tabs to the table: all rows chosen for the digest,
+  # then the Digest tab.
+  xdotool key Tab Tab Tab Tab Tab ctrl+a
+  sleep 0.3
+  xdotool key shift+Tab Right
+  sleep 1
+  shoot "$restriction" restriction-digest.png
+else
+  log "the Restriction Sites window did not appear"
+fi

@@ -6,7 +6,7 @@ _helixor_cli()
     _init_completion || return
 
     local commands="clean-dna clean-protein complement reverse revcomp t2u u2t upper lower
-        invert-case translate view primer find convert features"
+        invert-case translate view primer find convert features restrict digest"
     local common="-h --help -o --output -j --threads --crlf"
     local width="-w --width"
 
@@ -27,6 +27,9 @@ _helixor_cli()
         -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator)
             return
             ;;
+        --enzymes | --min-site | --min-cuts | --max-cuts)
+            return
+            ;;
         --frame)
             if [[ $command == view ]]; then
                 COMPREPLY=($(compgen -W "all 1 2 3" -- "$cur"))
@@ -42,6 +45,8 @@ _helixor_cli()
         --format)
             if [[ $command == features ]]; then
                 COMPREPLY=($(compgen -W "bed gff3 fasta protein" -- "$cur"))
+            elif [[ $command == digest ]]; then
+                COMPREPLY=($(compgen -W "tsv fasta" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
             fi
@@ -86,6 +91,13 @@ _helixor_cli()
                 ;;
             find)
                 options="$common --both-strands --degenerate --format"
+                ;;
+            restrict)
+                options="-h --help -o --output --enzymes --all --min-site --min-cuts --max-cuts
+                    --circular --linear --format"
+                ;;
+            digest)
+                options="-h --help -o --output --enzymes --circular --linear --format"
                 ;;
             *)
                 return

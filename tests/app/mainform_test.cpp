@@ -153,7 +153,8 @@ private slots:
                  (QStringList{QStringLiteral("&Upper Case"), QStringLiteral("&Lower Case"),
                               QStringLiteral("&Invert Case"), QStringLiteral("&Replace T with U"),
                               QStringLiteral("R&eplace U with T"),
-                              QStringLiteral("Re&verse Complement")}));
+                              QStringLiteral("Re&verse Complement"),
+                              QStringLiteral("Re&striction Sites...")}));
         QCOMPARE(captions(form->mHelp->actions()), QStringList{QStringLiteral("&About")});
         // Opening a menu assigns them again; nothing changes and the shortcuts stay.
         openEditMenu();
