@@ -1,5 +1,7 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
+#include "cli/orfscommand.h"
+#include "cli/primercommand.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"
@@ -206,6 +208,7 @@ int main(int argc, char** argv)
     std::string separator = ".";
     std::string findFormat = "bed";
     std::map<CLI::App*, Command> byApp;
+    helixor::cli::PrimerOptions primerOptions;
 
     for (const CommandInfo& info : commands) {
         CLI::App* sub = app.add_subcommand(info.name, info.description);
@@ -246,9 +249,11 @@ int main(int argc, char** argv)
                             "Reading frame of the translation view: all, 1, 2 or 3")
                 ->check(CLI::IsMember({"all", "1", "2", "3"}));
         }
-        if (info.command == Command::Primer)
+        if (info.command == Command::Primer) {
             sub->add_option("--decimal-separator", separator,
                             "Decimal separator of Tm and G/C (one character)");
+            helixor::cli::addPrimerTableOptions(*sub, primerOptions);
+        }
         sub->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
         sub->add_option("-j,--threads", threads,
                         "Threads to work with (default: the number of cores, at most 8)");
@@ -257,10 +262,18 @@ int main(int argc, char** argv)
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
 
+    // The analyses with commands of their own.
+    helixor::cli::OrfOptions orfOptions;
+    CLI::App* orfsApp = helixor::cli::addOrfsCommand(app, orfOptions);
+    orfsApp->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
+    orfsApp->add_option("-o,--output", outputPath,
+                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
+    orfsApp->add_option("FILE", files, "Input files ('-' for standard input)");
+
     // An unknown command gets a message of our own rather than the parser's generic one.
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        bool known = false;
+        bool known = first == "orfs";
         for (const CommandInfo& info : commands)
             known = known || first == info.name;
         if (!known) {
@@ -286,6 +299,11 @@ int main(int argc, char** argv)
     };
 
     CLI::App* chosen = app.get_subcommands().front();
+    if (chosen == orfsApp) {
+        if (const std::string e = helixor::cli::settleOrfOptions(orfOptions); !e.empty())
+            return usage(e);
+        return helixor::cli::runOrfs(files, orfOptions, outputPath, settings.crlf);
+    }
     settings.command = byApp.at(chosen);
     if (const CLI::Option* w = chosen->get_option_no_throw("--width");
         w != nullptr && w->count() > 0) {
@@ -327,6 +345,12 @@ int main(int argc, char** argv)
         settings.display = displayChoice == "double"        ? helixor::DisplayView::DoubleStrand
                            : displayChoice == "translation" ? helixor::DisplayView::Translation
                                                             : helixor::DisplayView::SingleStrand;
+    }
+    if (settings.command == Command::Primer && helixor::cli::wantsTable(primerOptions)) {
+        if (const std::string e = helixor::cli::settlePrimerOptions(primerOptions); !e.empty())
+            return usage(e);
+        return helixor::cli::runPrimerTable(files, primerOptions, outputPath, settings.crlf,
+                                            settings.threads);
     }
     if (settings.command == Command::Primer) {
         std::u16string sep;
