@@ -6,7 +6,7 @@ _helixor_cli()
     _init_completion || return
 
     local commands="clean-dna clean-protein complement reverse revcomp t2u u2t upper lower
-        invert-case translate view primer find"
+        invert-case translate view primer find orfs"
     local common="-h --help -o --output -j --threads --crlf"
     local width="-w --width"
 
@@ -24,7 +24,7 @@ _helixor_cli()
             _filedir
             return
             ;;
-        -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator)
+        -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator | --min-length | --na | --mg | --dntp | --oligo)
             return
             ;;
         --frame)
@@ -40,7 +40,19 @@ _helixor_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
+            case $command in
+                orfs) COMPREPLY=($(compgen -W "bed fasta protein" -- "$cur")) ;;
+                primer) COMPREPLY=($(compgen -W "report tsv" -- "$cur")) ;;
+                *) COMPREPLY=($(compgen -W "bed tsv" -- "$cur")) ;;
+            esac
+            return
+            ;;
+        --start)
+            COMPREPLY=($(compgen -W "atg alternative any" -- "$cur"))
+            return
+            ;;
+        --salt)
+            COMPREPLY=($(compgen -W "santalucia owczarzy2004 owczarzy2008" -- "$cur"))
             return
             ;;
     esac
@@ -67,7 +79,10 @@ _helixor_cli()
                 options="$common --display --frame"
                 ;;
             primer)
-                options="$common --decimal-separator"
+                options="$common --decimal-separator --format --na --mg --dntp --oligo --salt --pair"
+                ;;
+            orfs)
+                options="-h --help -o --output --crlf --start --nested --min-length --partial --circular --linear --table --format"
                 ;;
             find)
                 options="$common --both-strands --degenerate --format"
