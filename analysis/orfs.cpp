@@ -245,6 +245,29 @@ std::vector<Orf> findOrfs(std::string_view dna, const OrfSettings& settings)
     return orfs;
 }
 
+std::array<std::vector<std::size_t>, 6> stopCodonPositions(std::string_view dna,
+                                                           const CodonTable& table)
+{
+    std::array<std::vector<std::size_t>, 6> out;
+    const std::size_t n = dna.size();
+    if (n < 3)
+        return out;
+    const CodonFlags flags = codonFlags(table, StartCodonMode::Atg);
+    const auto code = [&](std::size_t k) { return baseCode[static_cast<unsigned char>(dna[k])]; };
+    for (std::size_t p = 0; p + 3 <= n; ++p) {
+        const std::uint8_t a = code(p);
+        const std::uint8_t b = code(p + 1);
+        const std::uint8_t c = code(p + 2);
+        if ((flags[25u * a + 5u * b + c] & stopFlag) != 0)
+            out[p % 3].push_back(p);
+        // The same three bases read on the minus strand: complement of c, b, a.
+        if ((flags[25u * complementCode[c] + 5u * complementCode[b] + complementCode[a]] &
+             stopFlag) != 0)
+            out[3 + (n - 3 - p) % 3].push_back(p);
+    }
+    return out;
+}
+
 std::string orfBases(std::string_view dna, const Orf& orf)
 {
     const std::size_t n = dna.size();

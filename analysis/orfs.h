@@ -2,6 +2,7 @@
 
 #include "sequence/geneticcodes.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -59,5 +60,10 @@ std::string orfBases(std::string_view dna, const Orf& orf);
 // ORF but a partial one opening at the sequence's start, or an Any ORF whose first codon is
 // not a start), then the table's amino acids, without the stop.
 std::string orfProtein(std::string_view dna, const Orf& orf, const CodonTable& table);
+
+// The stop codons of each frame (index 0-2: frames 1-3, index 3-5: frames -1 to -3), as the
+// top-strand position of each codon's leftmost base, in increasing order.
+std::array<std::vector<std::size_t>, 6> stopCodonPositions(std::string_view dna,
+                                                           const CodonTable& table);
 
 } // namespace helixor

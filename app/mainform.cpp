@@ -5,6 +5,8 @@
 #include "app/documenttext.h"
 #include "app/formfont.h"
 #include "app/infobox.h"
+#include "analysiswindows/orfmapwindow.h"
+#include "analysiswindows/primeranalysiswindow.h"
 #include "app/recordpicker.h"
 #include "controls/accesskeys.h"
 #include "controls/editorfont.h"
@@ -292,6 +294,10 @@ void MainForm::createActions()
     ReverseComplement = makeEntry("ReverseComplement", QStringLiteral("Reverse Complement"),
                                   ctrl(Qt::Key_R), &MainForm::mReverseComplementClick);
 
+    mOrfMap = makeEntry("mOrfMap", QStringLiteral("ORF Map..."), none, &MainForm::mOrfMapClick);
+    mPrimerAnalysis = makeEntry("mPrimerAnalysis", QStringLiteral("Primer Analysis..."), none,
+                                &MainForm::mPrimerAnalysisClick);
+
     mAbout = makeEntry("mAbout", QStringLiteral("About"), none, &MainForm::mAboutClick);
 }
 
@@ -330,6 +336,9 @@ void MainForm::createMenus()
     mTools->addAction(ReplaceTwithU);
     mTools->addAction(ReplaceUwithT);
     mTools->addAction(ReverseComplement);
+    mTools->addSeparator();
+    mTools->addAction(mOrfMap);
+    mTools->addAction(mPrimerAnalysis);
 
     mHelp = makeMenu("mHelp", QStringLiteral("Help"));
     mHelp->addAction(mAbout);
@@ -526,6 +535,28 @@ void MainForm::mLowerCaseClick()
 void MainForm::mInvertCaseClick()
 {
     helixor::invertCaseCommand(*mlSequence);
+}
+
+void MainForm::mOrfMapClick()
+{
+    if (OrfMap == nullptr)
+        OrfMap = new OrfMapWindow(mlSequence, this);
+    else
+        OrfMap->refresh();
+    OrfMap->show();
+    OrfMap->raise();
+    OrfMap->activateWindow();
+}
+
+void MainForm::mPrimerAnalysisClick()
+{
+    if (PrimerAnalysis == nullptr)
+        PrimerAnalysis = new PrimerAnalysisWindow(mlSequence, this);
+    else
+        PrimerAnalysis->refresh();
+    PrimerAnalysis->show();
+    PrimerAnalysis->raise();
+    PrimerAnalysis->activateWindow();
 }
 
 void MainForm::btPrimerCheckClick()
