@@ -290,7 +290,8 @@ void OrfMapWindow::createControls()
     btCopyTranslation->setObjectName(QStringLiteral("btCopyTranslation"));
     lbSummary = new QLabel(this);
     lbSummary->setObjectName(QStringLiteral("lbSummary"));
-    pbMap = new OrfMapPicture(this);
+    picture_ = new OrfMapPicture(this);
+    pbMap = picture_;
     lvOrfs = new QTableView(this);
     lvOrfs->setObjectName(QStringLiteral("lvOrfs"));
     model_ = new OrfTableModel(this);
@@ -392,7 +393,7 @@ QRect OrfMapWindow::arrowRect(int index) const
 {
     if (index < 0 || index >= static_cast<int>(orfs_.size()))
         return {};
-    return pbMap->rectOf(orfs_[static_cast<std::size_t>(index)]);
+    return picture_->rectOf(orfs_[static_cast<std::size_t>(index)]);
 }
 
 void OrfMapWindow::copyBases()

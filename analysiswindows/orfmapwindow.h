@@ -41,7 +41,7 @@ public:
     QPushButton* btCopyBases = nullptr;
     QPushButton* btCopyTranslation = nullptr;
     QLabel* lbSummary = nullptr;
-    OrfMapPicture* pbMap = nullptr;
+    QWidget* pbMap = nullptr; // the picture of the six frames
 
     const std::vector<helixor::Orf>& orfs() const { return orfs_; }
     const helixor::EditorBases& bases() const { return bases_; }
@@ -67,6 +67,7 @@ private:
     std::array<std::vector<std::size_t>, 6> stops_;
     OrfTableModel* model_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    OrfMapPicture* picture_ = nullptr;
     int current_ = -1;
     friend class OrfMapPicture;
 };
