@@ -273,6 +273,8 @@ void OrfMapWindow::createControls()
                              QStringLiteral("Any codon after a stop")});
     cbGeneticCode = new QComboBox(this);
     cbGeneticCode->setObjectName(QStringLiteral("cbGeneticCode"));
+    cbGeneticCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbGeneticCode->setMinimumContentsLength(24);
     for (const helixor::CodonTable& t : helixor::codonTables())
         cbGeneticCode->addItem(
             QStringLiteral("%1. ").arg(t.id) +

@@ -125,7 +125,7 @@ void PrimerAnalysisWindow::createControls()
     layout->addLayout(primerRow);
     layout->addWidget(lbSource);
     layout->addLayout(middle, 1);
-    resize(820, 600);
+    resize(1000, 600);
 
     connect(edPrimer, &QLineEdit::textChanged, this, &PrimerAnalysisWindow::refresh);
     connect(cbSaltCorrection, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -167,16 +167,18 @@ void PrimerAnalysisWindow::refresh()
     const helixor::PrimerStats& s = figures_.stats;
     lbSource->setText(source + QStringLiteral(": %1 bases").arg(s.length));
 
+    // Labels padded to one width, so that the figures stand in a column.
+    const auto row = [](const QString& label, const QString& value) -> QString {
+        return label.leftJustified(26, QLatin1Char(' ')) + value + QLatin1Char('\n');
+    };
     QString t;
-    t += QStringLiteral("Length             %1\n").arg(s.length);
-    t += QStringLiteral("Bases              A %1  C %2  G %3  T %4\n")
-             .arg(s.a)
-             .arg(s.c)
-             .arg(s.g)
-             .arg(s.t);
-    t += QStringLiteral("G/C                %1 %\n").arg(number(figures_.gcPercent, 1));
-    t += QStringLiteral("Tm (Wallace)       %1 °C   (2 °C per A/T, 4 °C per G/C)\n")
-             .arg(QString::fromStdU16String(helixor::formatGeneral(s.tm, u'.')));
+    t += row(QStringLiteral("Length"), QString::number(s.length));
+    t += row(QStringLiteral("Bases"),
+             QStringLiteral("A %1  C %2  G %3  T %4").arg(s.a).arg(s.c).arg(s.g).arg(s.t));
+    t += row(QStringLiteral("G/C"), number(figures_.gcPercent, 1) + QStringLiteral(" %"));
+    t += row(QStringLiteral("Tm (Wallace)"),
+             QString::fromStdU16String(helixor::formatGeneral(s.tm, u'.')) +
+                 QStringLiteral(" °C   (2 °C per A/T, 4 °C per G/C)"));
     if (!figures_.thermodynamic()) {
         t += QLatin1Char('\n');
         t += s.length == 0
@@ -188,19 +190,26 @@ void PrimerAnalysisWindow::refresh()
         return;
     }
     const helixor::NearestNeighbour& nn = *figures_.nearestNeighbour;
-    t += QStringLiteral("Tm (nearest neighbour) %1 °C   SantaLucia 1998 unified, %2 salt "
-                        "correction; %3 mM Na⁺, %4 mM Mg²⁺, %5 mM dNTP, %6 nM oligo\n")
-             .arg(number(nn.meltingCelsius, 1), QLatin1String(saltName(c.saltCorrection)),
-                  number(c.monovalentMillimolar, 1), number(c.divalentMillimolar, 2),
-                  number(c.dntpMillimolar, 2), number(c.oligoNanomolar, 1));
-    t += QStringLiteral("ΔH                 %1 kcal/mol\n").arg(number(nn.enthalpyKcalPerMol, 1));
-    t += QStringLiteral("ΔS                 %1 cal/(K·mol)\n").arg(number(nn.entropyCalPerKMol, 1));
-    t += QStringLiteral("ΔG (37 °C)         %1 kcal/mol\n").arg(number(nn.freeEnergyKcalPerMol, 2));
-    t += QStringLiteral("Molecular weight   %1 g/mol\n").arg(number(figures_.molecularWeight, 1));
-    t += QStringLiteral("ε260               %1 L/(mol·cm)   (nearest neighbour)\n")
-             .arg(number(figures_.extinction260, 0));
-    t += QStringLiteral("1 OD260            %1 nmol, %2 µg\n\n")
-             .arg(number(figures_.nanomolesPerOd, 2), number(figures_.microgramsPerOd, 2));
+    t += row(QStringLiteral("Tm (nearest neighbour)"),
+             number(nn.meltingCelsius, 1) + QStringLiteral(" °C"));
+    t += row(QString(), QStringLiteral("SantaLucia 1998 unified parameters, %1 salt correction")
+                            .arg(QLatin1String(saltName(c.saltCorrection))));
+    t += row(QString(), QStringLiteral("%1 mM Na⁺, %2 mM Mg²⁺, %3 mM dNTP, %4 nM oligo")
+                            .arg(number(c.monovalentMillimolar, 1), number(c.divalentMillimolar, 2),
+                                 number(c.dntpMillimolar, 2), number(c.oligoNanomolar, 1)));
+    t += row(QStringLiteral("ΔH"), number(nn.enthalpyKcalPerMol, 1) + QStringLiteral(" kcal/mol"));
+    t +=
+        row(QStringLiteral("ΔS"), number(nn.entropyCalPerKMol, 1) + QStringLiteral(" cal/(K·mol)"));
+    t += row(QStringLiteral("ΔG (37 °C)"),
+             number(nn.freeEnergyKcalPerMol, 2) + QStringLiteral(" kcal/mol"));
+    t += row(QStringLiteral("Molecular weight"),
+             number(figures_.molecularWeight, 1) + QStringLiteral(" g/mol"));
+    t += row(QStringLiteral("ε260 (nearest neighbour)"),
+             number(figures_.extinction260, 0) + QStringLiteral(" L/(mol·cm)"));
+    t += row(QStringLiteral("1 OD260"),
+             QStringLiteral("%1 nmol, %2 µg")
+                 .arg(number(figures_.nanomolesPerOd, 2), number(figures_.microgramsPerOd, 2)));
+    t += QLatin1Char('\n');
     t += structure(QStringLiteral("Hairpin"), figures_.hairpin);
     t += structure(QStringLiteral("Self-dimer"), figures_.selfDimer);
     t += structure(QStringLiteral("3′-end dimer"), figures_.endDimer);

@@ -34,7 +34,7 @@ private slots:
         QVERIFY(f.selfDimer &&
                 std::abs(f.selfDimer->structure.freeEnergyKcalPerMol + 17.3659) < 0.1);
         const QString shown = window.mlFigures->toPlainText();
-        QVERIFY2(shown.contains(QStringLiteral("Tm (nearest neighbour) 56.8 °C")),
+        QVERIFY2(shown.contains(QStringLiteral("Tm (nearest neighbour)    56.8 °C")),
                  qPrintable(shown));
         QVERIFY(shown.contains(QStringLiteral("50.0 mM Na⁺, 1.50 mM Mg²⁺, 0.60 mM dNTP, 50.0 nM")));
         QVERIFY(shown.contains(QStringLiteral("||||||||||||||||")));
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(!window.figures().thermodynamic());
         QCOMPARE(window.figures().stats.tm, 24.0);
         const QString shown = window.mlFigures->toPlainText();
-        QVERIFY(shown.contains(QStringLiteral("Tm (Wallace)       24 °C")));
+        QVERIFY(shown.contains(QStringLiteral("Tm (Wallace)              24 °C")));
         QVERIFY(shown.contains(QStringLiteral("letters other than A, C, G, T and U")));
         QVERIFY(!shown.contains(QStringLiteral("nearest neighbour) ")));
     }
