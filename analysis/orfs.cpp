@@ -29,6 +29,14 @@ constexpr std::array<std::uint8_t, 256> baseCode = [] {
 // T<->A, C<->G; other stays other.
 constexpr std::array<std::uint8_t, 5> complementCode = {2, 3, 0, 1, otherBase};
 
+// The code of the complement of each letter, for reading the minus strand in place.
+constexpr std::array<std::uint8_t, 256> complementBaseCode = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t k = 0; k < 256; ++k)
+        t[k] = complementCode[baseCode[k]];
+    return t;
+}();
+
 constexpr std::uint8_t stopFlag = 1;
 constexpr std::uint8_t startFlag = 2;
 
@@ -57,10 +65,12 @@ CodonFlags codonFlags(const CodonTable& table, StartCodonMode mode)
 // Finds the ORFs of one strand's codes, read as a line or as a circle, in strand coordinates.
 class StrandScan {
 public:
-    StrandScan(const std::vector<std::uint8_t>& codes, const CodonFlags& flags,
-               const OrfSettings& settings, int sign, std::vector<Orf>& out)
-        : codes_(codes), flags_(flags), settings_(settings), sign_(sign), out_(out),
-          length_(codes.size())
+    // Reads `dna` itself: the top strand, or for sign -1 its reverse complement, base by
+    // base, with no copy of either.
+    StrandScan(std::string_view dna, const CodonFlags& flags, const OrfSettings& settings, int sign,
+               std::vector<Orf>& out)
+        : dna_(reinterpret_cast<const unsigned char*>(dna.data())), flags_(flags),
+          settings_(settings), sign_(sign), out_(out), length_(dna.size())
     {
     }
 
@@ -102,15 +112,23 @@ public:
     }
 
 private:
+    unsigned code(std::size_t p) const
+    {
+        return sign_ > 0 ? baseCode[dna_[p]] : complementBaseCode[dna_[length_ - 1 - p]];
+    }
+
     unsigned codonAt(std::size_t p) const
     {
-        return 25u * codes_[p] + 5u * codes_[p + 1] + codes_[p + 2];
+        if (sign_ > 0)
+            return 25u * baseCode[dna_[p]] + 5u * baseCode[dna_[p + 1]] + baseCode[dna_[p + 2]];
+        const unsigned char* q = dna_ + (length_ - 1 - p);
+        return 25u * complementBaseCode[q[0]] + 5u * complementBaseCode[q[-1]] +
+               complementBaseCode[q[-2]];
     }
 
     unsigned wrappedCodon(std::size_t v) const
     {
-        return 25u * codes_[v % length_] + 5u * codes_[(v + 1) % length_] +
-               codes_[(v + 2) % length_];
+        return 25u * code(v % length_) + 5u * code((v + 1) % length_) + code((v + 2) % length_);
     }
 
     void step(std::size_t p, unsigned codon, bool& afterStop)
@@ -161,7 +179,7 @@ private:
         bool opensAtEnd;
     };
 
-    const std::vector<std::uint8_t>& codes_;
+    const unsigned char* dna_;
     const CodonFlags& flags_;
     const OrfSettings& settings_;
     int sign_;
@@ -220,18 +238,11 @@ std::vector<Orf> findOrfs(std::string_view dna, const OrfSettings& settings)
     const CodonTable& table = settings.table != nullptr ? *settings.table : *codonTable(1);
     const CodonFlags flags = codonFlags(table, settings.starts);
 
-    std::vector<std::uint8_t> codes(n);
-    for (std::size_t k = 0; k < n; ++k)
-        codes[k] = baseCode[static_cast<unsigned char>(dna[k])];
-    std::vector<std::uint8_t> reverse(n);
-    for (std::size_t k = 0; k < n; ++k)
-        reverse[k] = complementCode[codes[n - 1 - k]];
-
     OrfSettings used = settings;
     if (settings.circular)
         used.partial = false; // a circle has no end to run into
-    StrandScan top(codes, flags, used, 1, orfs);
-    StrandScan bottom(reverse, flags, used, -1, orfs);
+    StrandScan top(dna, flags, used, 1, orfs);
+    StrandScan bottom(dna, flags, used, -1, orfs);
     if (settings.circular) {
         top.circular();
         bottom.circular();
@@ -271,10 +282,22 @@ std::array<std::vector<std::size_t>, 6> stopCodonPositions(std::string_view dna,
 std::string orfBases(std::string_view dna, const Orf& orf)
 {
     const std::size_t n = dna.size();
-    std::string out(orf.lengthNucleotides(), '\0');
     if (n == 0)
         return {};
-    for (std::size_t k = 0; k < out.size(); ++k) {
+    std::string out(orf.lengthNucleotides(), '\0');
+    const std::size_t size = out.size();
+    if (orf.end <= n) {
+        // Within the sequence: no wrapping to reckon with.
+        if (orf.minusStrand()) {
+            for (std::size_t k = 0; k < size; ++k)
+                out[k] = complementLetter(upper(dna[orf.end - 1 - k]));
+        } else {
+            for (std::size_t k = 0; k < size; ++k)
+                out[k] = upper(dna[orf.start + k]);
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < size; ++k) {
         if (orf.minusStrand())
             out[k] = complementLetter(upper(dna[(orf.end - 1 - k) % n]));
         else

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace helixor::cli {
 namespace {
@@ -31,11 +32,11 @@ bool ascii(std::string_view s)
 }
 
 // The DNA clean-up of a record's sequence, as `translate` reads it.
-std::string cleanedDna(const std::string& sequence)
+std::string cleanedDna(std::string&& sequence)
 {
     if (!ascii(sequence))
         return cleanText(true, sequence);
-    std::string dna = sequence;
+    std::string dna = std::move(sequence);
     dna.resize(cleanInPlace(true, dna.data(), dna.size()));
     return dna;
 }
@@ -165,7 +166,7 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
                     // The record's topology goes here once records carry one (a GenBank
                     // LOCUS line's "circular"); --circular and --linear then override it.
                     settings.circular = options.circularGiven;
-                    const std::string dna = cleanedDna(record.sequence);
+                    const std::string dna = cleanedDna(std::move(record.sequence));
                     const std::vector<Orf> orfs = findOrfs(dna, settings);
                     const std::string id = record.hasHeader ? record.id : std::to_string(count);
                     writeRecord(*out, id, dna, orfs, options, *settings.table);
