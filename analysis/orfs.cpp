@@ -62,15 +62,16 @@ CodonFlags codonFlags(const CodonTable& table, StartCodonMode mode)
     return flags;
 }
 
-// Finds the ORFs of one strand's codes, read as a line or as a circle, in strand coordinates.
-class StrandScan {
+// Finds the ORFs of one strand, read as a line or as a circle, in strand coordinates; Sign is
+// 1 for the top strand, -1 for its reverse complement.
+template <int Sign> class StrandScan {
 public:
-    // Reads `dna` itself: the top strand, or for sign -1 its reverse complement, base by
+    // Reads `dna` itself: the top strand, or for Sign -1 its reverse complement, base by
     // base, with no copy of either.
-    StrandScan(std::string_view dna, const CodonFlags& flags, const OrfSettings& settings, int sign,
+    StrandScan(std::string_view dna, const CodonFlags& flags, const OrfSettings& settings,
                std::vector<Orf>& out)
         : dna_(reinterpret_cast<const unsigned char*>(dna.data())), flags_(flags),
-          settings_(settings), sign_(sign), out_(out), length_(dna.size())
+          settings_(settings), out_(out), length_(dna.size())
     {
     }
 
@@ -114,12 +115,12 @@ public:
 private:
     unsigned code(std::size_t p) const
     {
-        return sign_ > 0 ? baseCode[dna_[p]] : complementBaseCode[dna_[length_ - 1 - p]];
+        return Sign > 0 ? baseCode[dna_[p]] : complementBaseCode[dna_[length_ - 1 - p]];
     }
 
     unsigned codonAt(std::size_t p) const
     {
-        if (sign_ > 0)
+        if (Sign > 0)
             return 25u * baseCode[dna_[p]] + 5u * baseCode[dna_[p + 1]] + baseCode[dna_[p + 2]];
         const unsigned char* q = dna_ + (length_ - 1 - p);
         return 25u * complementBaseCode[q[0]] + 5u * complementBaseCode[q[-1]] +
@@ -158,10 +159,10 @@ private:
             Orf orf;
             const std::size_t size = end - s.position;
             const std::size_t at = s.position % length_;
-            orf.frame = sign_ * static_cast<int>(at % 3 + 1);
+            orf.frame = Sign * static_cast<int>(at % 3 + 1);
             orf.hasStop = hasStop;
             orf.opensAtEnd = s.opensAtEnd;
-            if (sign_ > 0) {
+            if (Sign > 0) {
                 orf.start = at;
             } else {
                 const std::size_t last = end % length_;
@@ -182,49 +183,39 @@ private:
     const unsigned char* dna_;
     const CodonFlags& flags_;
     const OrfSettings& settings_;
-    int sign_;
     std::vector<Orf>& out_;
     std::size_t length_;
     std::vector<Start> starts_;
 };
 
-char complementLetter(char c)
-{
-    switch (c) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    case 'U':
-        return 'A';
-    case 'R':
-        return 'Y';
-    case 'Y':
-        return 'R';
-    case 'K':
-        return 'M';
-    case 'M':
-        return 'K';
-    case 'B':
-        return 'V';
-    case 'V':
-        return 'B';
-    case 'D':
-        return 'H';
-    case 'H':
-        return 'D';
-    default:
-        return c; // N, S, W
-    }
-}
+// Each letter in upper case, and the upper-case IUPAC complement of each letter (U gives A;
+// N, S, W and any other letter stay as they are).
+constexpr std::array<char, 256> upperLetter = [] {
+    std::array<char, 256> t{};
+    for (std::size_t k = 0; k < 256; ++k)
+        t[k] = static_cast<char>(k >= 'a' && k <= 'z' ? k - 32 : k);
+    return t;
+}();
+
+constexpr std::array<char, 256> complementLetter = [] {
+    std::array<char, 256> t = upperLetter;
+    constexpr std::string_view from = "ACGTURYKMBVDH";
+    constexpr std::string_view to = "TGCAAYRMKVBHD";
+    for (std::size_t k = 0; k < 256; ++k)
+        for (std::size_t x = 0; x < from.size(); ++x)
+            if (upperLetter[k] == from[x])
+                t[k] = to[x];
+    return t;
+}();
 
 char upper(char c)
 {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return upperLetter[static_cast<unsigned char>(c)];
+}
+
+char complementOf(char c)
+{
+    return complementLetter[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -241,8 +232,8 @@ std::vector<Orf> findOrfs(std::string_view dna, const OrfSettings& settings)
     OrfSettings used = settings;
     if (settings.circular)
         used.partial = false; // a circle has no end to run into
-    StrandScan top(dna, flags, used, 1, orfs);
-    StrandScan bottom(dna, flags, used, -1, orfs);
+    StrandScan<1> top(dna, flags, used, orfs);
+    StrandScan<-1> bottom(dna, flags, used, orfs);
     if (settings.circular) {
         top.circular();
         bottom.circular();
@@ -290,7 +281,7 @@ std::string orfBases(std::string_view dna, const Orf& orf)
         // Within the sequence: no wrapping to reckon with.
         if (orf.minusStrand()) {
             for (std::size_t k = 0; k < size; ++k)
-                out[k] = complementLetter(upper(dna[orf.end - 1 - k]));
+                out[k] = complementOf(dna[orf.end - 1 - k]);
         } else {
             for (std::size_t k = 0; k < size; ++k)
                 out[k] = upper(dna[orf.start + k]);
@@ -299,7 +290,7 @@ std::string orfBases(std::string_view dna, const Orf& orf)
     }
     for (std::size_t k = 0; k < size; ++k) {
         if (orf.minusStrand())
-            out[k] = complementLetter(upper(dna[(orf.end - 1 - k) % n]));
+            out[k] = complementOf(dna[(orf.end - 1 - k) % n]);
         else
             out[k] = upper(dna[(orf.start + k) % n]);
     }
