@@ -6,7 +6,9 @@
 #   primer --format tsv on 100,000 primers of 18 to 30 bases  vs  Primer3: oligotm once per
 #     primer (it takes one oligo per run), then ntthal -i twice in one process each (hairpins,
 #     and self-dimers as "primer,primer" lines), all under the same conditions (50 mM Na+,
-#     1.5 mM Mg2+, 0.6 mM dNTP, 50 nM).
+#     1.5 mM Mg2+, 0.6 mM dNTP, 50 nM). Primer3 takes about a hundred times as long, so it runs
+#     on the first REF_PRIMERS primers (default 1,000) and its time is scaled to all of them:
+#     its cost is one process per primer and a fixed amount of work per line.
 # Prints the median wall time of RUNS runs (GNU time) and the ratio of the reference's time to
 # ours. primer runs with one thread (-j 1) and with two; orfs works on one.
 #
@@ -66,10 +68,16 @@ ours=$(median "'$CLI' orfs --min-length 78 --format fasta '$GENOME' > '$WORK/orf
 row "orfs 5 Mb vs getorf" "$ours" "$getorf_t"
 echo "ORFs: ours $(grep -c '>' "$WORK/orfs.fa"), getorf $(grep -c '>' "$WORK/getorf.fa")"
 
+REF_PRIMERS=${REF_PRIMERS:-1000}
+head -n "$REF_PRIMERS" "$PRIMERTXT" >"$WORK/ref.txt"
+head -n "$REF_PRIMERS" "$WORK/pairs.txt" >"$WORK/ref_pairs.txt"
 cond="-mv 50 -dv 1.5 -n 0.6 -d 50"
-primer3_t=$(median "xargs -n 1 oligotm $cond < '$PRIMERTXT' > '$WORK/tm.txt';
-    ntthal -a HAIRPIN $cond -i < '$PRIMERTXT' > '$WORK/hairpin.txt';
-    ntthal $cond -i < '$WORK/pairs.txt' > '$WORK/dimer.txt'")
+primer3_sample=$(median "xargs -n 1 oligotm $cond < '$WORK/ref.txt' > '$WORK/tm.txt';
+    ntthal -a HAIRPIN $cond -i < '$WORK/ref.txt' > '$WORK/hairpin.txt';
+    ntthal $cond -i < '$WORK/ref_pairs.txt' > '$WORK/dimer.txt'")
+primer3_t=$(awk -v t="$primer3_sample" -v a="$PRIMERS" -v b="$REF_PRIMERS" 'BEGIN { print t * a / b }')
+echo "Primer3 on $REF_PRIMERS primers: $primer3_sample s, scaled to $PRIMERS: $primer3_t s"
+
 for j in 1 2; do
     ours=$(median "'$CLI' primer --format tsv -j $j '$PRIMERFA' > '$WORK/primers.tsv'")
     row "primer tsv $PRIMERS (-j $j) vs primer3" "$ours" "$primer3_t"
