@@ -8,6 +8,8 @@
 #include "app/filequestions.h"
 #include "app/formfont.h"
 #include "app/infobox.h"
+#include "analysiswindows/orfmapwindow.h"
+#include "analysiswindows/primeranalysiswindow.h"
 #include "app/recordpicker.h"
 #include "controls/accesskeys.h"
 #include "controls/editorfont.h"
@@ -310,6 +312,9 @@ void MainForm::createActions()
         restrictionWindow_->raise();
         restrictionWindow_->activateWindow();
     });
+    mOrfMap = makeEntry("mOrfMap", QStringLiteral("ORF Map..."), none, &MainForm::mOrfMapClick);
+    mPrimerAnalysis = makeEntry("mPrimerAnalysis", QStringLiteral("Primer Analysis..."), none,
+                                &MainForm::mPrimerAnalysisClick);
 
     mAbout = makeEntry("mAbout", QStringLiteral("About"), none, &MainForm::mAboutClick);
 }
@@ -349,7 +354,10 @@ void MainForm::createMenus()
     mTools->addAction(ReplaceTwithU);
     mTools->addAction(ReplaceUwithT);
     mTools->addAction(ReverseComplement);
+    mTools->addSeparator();
     mTools->addAction(mRestrictionSites);
+    mTools->addAction(mOrfMap);
+    mTools->addAction(mPrimerAnalysis);
 
     mHelp = makeMenu("mHelp", QStringLiteral("Help"));
     mHelp->addAction(mAbout);
@@ -548,6 +556,28 @@ void MainForm::mLowerCaseClick()
 void MainForm::mInvertCaseClick()
 {
     helixor::invertCaseCommand(*mlSequence);
+}
+
+void MainForm::mOrfMapClick()
+{
+    if (OrfMap == nullptr)
+        OrfMap = new OrfMapWindow(mlSequence, this);
+    else
+        OrfMap->refresh();
+    OrfMap->show();
+    OrfMap->raise();
+    OrfMap->activateWindow();
+}
+
+void MainForm::mPrimerAnalysisClick()
+{
+    if (PrimerAnalysis == nullptr)
+        PrimerAnalysis = new PrimerAnalysisWindow(mlSequence, this);
+    else
+        PrimerAnalysis->refresh();
+    PrimerAnalysis->show();
+    PrimerAnalysis->raise();
+    PrimerAnalysis->activateWindow();
 }
 
 void MainForm::btPrimerCheckClick()

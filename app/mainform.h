@@ -27,6 +27,9 @@ class SequenceEditor;
 // The program's main window: the sequence editor, the eight command buttons under it and the
 // File, Edit, Tools and Help menus. Every command reads the editor, runs one function of the
 // sequence library and writes the result back.
+class OrfMapWindow;
+class PrimerAnalysisWindow;
+
 class MainForm : public QMainWindow {
     Q_OBJECT
 
@@ -77,6 +80,8 @@ public:
     QAction* ReplaceUwithT = nullptr;
     QAction* ReverseComplement = nullptr;
     QAction* mRestrictionSites = nullptr;
+    QAction* mOrfMap = nullptr;
+    QAction* mPrimerAnalysis = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -115,6 +120,9 @@ public:
     void btCopyClick();
     void mSelectAllClick();
     void mAboutClick();
+    // The analysis windows: one of each, opened beside the main window.
+    void mOrfMapClick();
+    void mPrimerAnalysisClick();
 
     // The search state of Find Next.
     const helixor::FindState& findState() const { return findState_; }
@@ -137,6 +145,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+    OrfMapWindow* OrfMap = nullptr;
+    PrimerAnalysisWindow* PrimerAnalysis = nullptr;
 
 private:
     void createActions();

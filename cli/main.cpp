@@ -2,6 +2,8 @@
 
 #include "cli/records.h"
 #include "cli/restrictcommand.h"
+#include "cli/orfscommand.h"
+#include "cli/primercommand.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"
@@ -225,6 +227,7 @@ int main(int argc, char** argv)
     std::string featureFormat = "bed";
     std::string featureTypes;
     std::map<CLI::App*, Command> byApp;
+    helixor::cli::PrimerOptions primerOptions;
 
     for (const CommandInfo& info : commands) {
         CLI::App* sub = app.add_subcommand(info.name, info.description);
@@ -281,9 +284,11 @@ int main(int argc, char** argv)
                             "Reading frame of the translation view: all, 1, 2 or 3")
                 ->check(CLI::IsMember({"all", "1", "2", "3"}));
         }
-        if (info.command == Command::Primer)
+        if (info.command == Command::Primer) {
             sub->add_option("--decimal-separator", separator,
                             "Decimal separator of Tm and G/C (one character)");
+            helixor::cli::addPrimerTableOptions(*sub, primerOptions);
+        }
         sub->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
         sub->add_option("-j,--threads", threads,
                         "Threads to work with (default: the number of cores, at most 8)");
@@ -294,10 +299,18 @@ int main(int argc, char** argv)
     }
     helixor::cli::RestrictCommands restrictCommands(app);
 
+    // The analyses with commands of their own.
+    helixor::cli::OrfOptions orfOptions;
+    CLI::App* orfsApp = helixor::cli::addOrfsCommand(app, orfOptions);
+    orfsApp->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
+    orfsApp->add_option("-o,--output", outputPath,
+                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
+    orfsApp->add_option("FILE", files, "Input files ('-' for standard input)");
+
     // An unknown command gets a message of our own rather than the parser's generic one.
     if (argc > 1 && argv[1][0] != '-') {
         const std::string first = argv[1];
-        bool known = false;
+        bool known = first == "orfs";
         for (const CommandInfo& info : commands)
             known = known || first == info.name;
         known = known || helixor::cli::RestrictCommands::isName(first);
@@ -326,6 +339,11 @@ int main(int argc, char** argv)
     CLI::App* chosen = app.get_subcommands().front();
     if (restrictCommands.owns(chosen))
         return restrictCommands.run(chosen, complain);
+    if (chosen == orfsApp) {
+        if (const std::string e = helixor::cli::settleOrfOptions(orfOptions); !e.empty())
+            return usage(e);
+        return helixor::cli::runOrfs(files, orfOptions, outputPath, settings.crlf);
+    }
     settings.command = byApp.at(chosen);
     if (const CLI::Option* w = chosen->get_option_no_throw("--width");
         w != nullptr && w->count() > 0) {
@@ -389,6 +407,12 @@ int main(int argc, char** argv)
         settings.display = displayChoice == "double"        ? helixor::DisplayView::DoubleStrand
                            : displayChoice == "translation" ? helixor::DisplayView::Translation
                                                             : helixor::DisplayView::SingleStrand;
+    }
+    if (settings.command == Command::Primer && helixor::cli::wantsTable(primerOptions)) {
+        if (const std::string e = helixor::cli::settlePrimerOptions(primerOptions); !e.empty())
+            return usage(e);
+        return helixor::cli::runPrimerTable(files, primerOptions, outputPath, settings.crlf,
+                                            settings.threads);
     }
     if (settings.command == Command::Primer) {
         std::u16string sep;

@@ -163,3 +163,36 @@ if restriction=$(wait_for_window "Restriction Sites" 5); then
 else
   log "the Restriction Sites window did not appear"
 fi
+# Tools, ORF Map... and Tools, Primer Analysis... by the menu's access keys.
+xdotool windowfocus --sync "$main"
+xdotool key Tab
+sleep 0.2
+xdotool key alt+t
+sleep 0.4
+xdotool key o
+if orfmap=$(wait_for_window "ORF Map" 5); then
+  sleep 0.5
+  xdotool windowfocus --sync "$orfmap"
+  # The first row of the list, which selects its ORF in the editor and marks it on the map.
+  xdotool mousemove --window "$orfmap" 120 268 click 1
+  sleep 0.6
+  shoot "$orfmap" orf-map.png
+else
+  log "the ORF Map window did not appear"
+fi
+xdotool windowfocus --sync "$main"
+xdotool key Tab
+sleep 0.2
+xdotool key alt+t
+sleep 0.4
+xdotool key p
+if primer=$(wait_for_window "Primer Analysis" 5); then
+  sleep 0.5
+  xdotool windowfocus --sync "$primer"
+  xdotool mousemove --window "$primer" 300 22 click 1
+  xdotool type --delay 20 CGATCGATCGAATTCGATCG
+  sleep 0.6
+  shoot "$primer" primer-analysis.png
+else
+  log "the Primer Analysis window did not appear"
+fi

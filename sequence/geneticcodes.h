@@ -22,6 +22,10 @@ const CodonTable* codonTable(int ncbiId);
 // The NCBI tables in order of their numbers.
 std::span<const CodonTable> codonTables();
 
+// The start codons NCBI lists for the table, as its 'Starts' line: 'M' at the index (as for
+// aminoAcids) of each start codon, '-' elsewhere. A table not of our list gives ATG alone.
+std::string_view startCodons(const CodonTable& table);
+
 // Translates the codons starting at `offset` (0, 1 or 2; other values are taken as the nearest
 // of these), offset+3, ...; a partial codon at the end is dropped. Bases are read in either
 // case, U as T. A stop codon gives `stopSymbol`. A codon holding any other letter gives '?',

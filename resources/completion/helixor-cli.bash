@@ -6,7 +6,7 @@ _helixor_cli()
     _init_completion || return
 
     local commands="clean-dna clean-protein complement reverse revcomp t2u u2t upper lower
-        invert-case translate view primer find convert features restrict digest"
+        invert-case translate view primer find convert features restrict digest orfs"
     local common="-h --help -o --output -j --threads --crlf"
     local width="-w --width"
 
@@ -24,7 +24,7 @@ _helixor_cli()
             _filedir
             return
             ;;
-        -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator)
+        -w | --width | -j | --threads | --table | --stop-symbol | --decimal-separator | --min-length | --na | --mg | --dntp | --oligo)
             return
             ;;
         --enzymes | --min-site | --min-cuts | --max-cuts)
@@ -43,13 +43,13 @@ _helixor_cli()
             return
             ;;
         --format)
-            if [[ $command == features ]]; then
-                COMPREPLY=($(compgen -W "bed gff3 fasta protein" -- "$cur"))
-            elif [[ $command == digest ]]; then
-                COMPREPLY=($(compgen -W "tsv fasta" -- "$cur"))
-            else
-                COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
-            fi
+            case $command in
+                features) COMPREPLY=($(compgen -W "bed gff3 fasta protein" -- "$cur")) ;;
+                digest) COMPREPLY=($(compgen -W "tsv fasta" -- "$cur")) ;;
+                orfs) COMPREPLY=($(compgen -W "bed fasta protein" -- "$cur")) ;;
+                primer) COMPREPLY=($(compgen -W "report tsv" -- "$cur")) ;;
+                *) COMPREPLY=($(compgen -W "bed tsv" -- "$cur")) ;;
+            esac
             return
             ;;
         -O | --output-format)
@@ -58,6 +58,14 @@ _helixor_cli()
             ;;
         --type)
             COMPREPLY=($(compgen -W "CDS gene mRNA misc_feature promoter primer_bind rep_origin source" -- "$cur"))
+            return
+            ;;
+        --start)
+            COMPREPLY=($(compgen -W "atg alternative any" -- "$cur"))
+            return
+            ;;
+        --salt)
+            COMPREPLY=($(compgen -W "santalucia owczarzy2004 owczarzy2008" -- "$cur"))
             return
             ;;
     esac
@@ -87,7 +95,10 @@ _helixor_cli()
                 options="$common --display --frame"
                 ;;
             primer)
-                options="$common --decimal-separator"
+                options="$common --decimal-separator --format --na --mg --dntp --oligo --salt --pair"
+                ;;
+            orfs)
+                options="-h --help -o --output --crlf --start --nested --min-length --partial --circular --linear --table --format"
                 ;;
             find)
                 options="$common --both-strands --degenerate --format"

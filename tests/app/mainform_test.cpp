@@ -149,12 +149,13 @@ private slots:
                  (QStringList{QStringLiteral("&Undo"), QStringLiteral("&Cut"),
                               QStringLiteral("C&opy"), QStringLiteral("&Paste"),
                               QStringLiteral("Select &All"), QStringLiteral("&Find...")}));
-        QCOMPARE(captions(form->mTools->actions()),
-                 (QStringList{QStringLiteral("&Upper Case"), QStringLiteral("&Lower Case"),
-                              QStringLiteral("&Invert Case"), QStringLiteral("&Replace T with U"),
-                              QStringLiteral("R&eplace U with T"),
-                              QStringLiteral("Re&verse Complement"),
-                              QStringLiteral("Re&striction Sites...")}));
+        QCOMPARE(
+            captions(form->mTools->actions()),
+            (QStringList{QStringLiteral("&Upper Case"), QStringLiteral("&Lower Case"),
+                         QStringLiteral("&Invert Case"), QStringLiteral("&Replace T with U"),
+                         QStringLiteral("R&eplace U with T"), QStringLiteral("Re&verse Complement"),
+                         QStringLiteral("Re&striction Sites..."), QStringLiteral("&ORF Map..."),
+                         QStringLiteral("&Primer Analysis...")}));
         QCOMPARE(captions(form->mHelp->actions()), QStringList{QStringLiteral("&About")});
         // Opening a menu assigns them again; nothing changes and the shortcuts stay.
         openEditMenu();
