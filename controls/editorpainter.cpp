@@ -84,6 +84,20 @@ double EditorPainter::drawRun(QPainter& p, const RowPos& row, std::int64_t from,
     return x1;
 }
 
+// The decorations that meet the row, each as a band of the row's height under its units; a
+// later one (an inner stretch) over an earlier one.
+void EditorPainter::drawBands(QPainter& p, const RowPos& row, int y,
+                              const EditorDecorations& decorations)
+{
+    const double rowX = editorLeftMargin;
+    decorations.forEachIn(row.start, row.end, [&](const EditorDecoration& d) {
+        const double x0 = layout_.xOf(row, std::max(d.start, row.start));
+        const double x1 = layout_.xOf(row, std::min(d.end, row.end));
+        if (x1 > x0)
+            p.fillRect(QRectF(rowX + x0, y, x1 - x0, metrics_.lineHeight), d.color);
+    });
+}
+
 void EditorPainter::paint(QPainter& p, const QRect& clip, const Frame& frame)
 {
     p.fillRect(clip, frame.base);
@@ -91,11 +105,14 @@ void EditorPainter::paint(QPainter& p, const QRect& clip, const Frame& frame)
     const std::int64_t se = frame.selEnd;
     const bool showSel = frame.showSelection && ss != se;
     const int lineHeight = metrics_.lineHeight;
+    const bool bands = frame.decorations && !frame.decorations->empty();
 
     RowPos r = frame.top;
     int y = editorTopMargin;
     for (;;) {
         if (y + lineHeight > clip.top()) {
+            if (bands)
+                drawBands(p, r, y, *frame.decorations);
             if (showSel && se > r.start && ss < r.end) {
                 const std::int64_t a = std::max(ss, r.start);
                 const std::int64_t b = std::min(se, r.end);

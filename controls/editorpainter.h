@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/editordecorations.h"
 #include "textmodel/textstore.h"
 #include "textmodel/wraplayout.h"
 
@@ -40,6 +41,8 @@ public:
         bool showSelection = false;
         QRect caret; // empty when the caret is not drawn
         QColor base, text, highlight, highlightedText;
+        // Bands under the text, drawn before it; none when null or empty.
+        const EditorDecorations* decorations = nullptr;
     };
 
     EditorPainter(const helixor::TextStore& store, helixor::WrapLayout& layout,
@@ -48,6 +51,8 @@ public:
     void paint(QPainter& p, const QRect& clip, const Frame& frame);
 
 private:
+    void drawBands(QPainter& p, const helixor::RowPos& row, int y,
+                   const EditorDecorations& decorations);
     double drawRun(QPainter& p, const helixor::RowPos& row, std::int64_t from, std::int64_t to,
                    double x, int y, const QColor& fg, const QColor* bg);
 

@@ -395,6 +395,24 @@ void SequenceEditor::contextMenuEvent(QContextMenuEvent* e)
     menu.exec(e->globalPos());
 }
 
+void SequenceEditor::setDecorations(std::vector<EditorDecoration> decorations)
+{
+    if (decorations.empty() && d->decorations.empty())
+        return;
+    d->decorations.set(std::move(decorations));
+    viewport()->update();
+}
+
+void SequenceEditor::clearDecorations()
+{
+    setDecorations({});
+}
+
+const EditorDecorations& SequenceEditor::decorations() const
+{
+    return d->decorations;
+}
+
 void SequenceEditor::paintEvent(QPaintEvent* e)
 {
     const QPalette& pal = palette();
@@ -410,6 +428,7 @@ void SequenceEditor::paintEvent(QPaintEvent* e)
     frame.text = pal.color(QPalette::Text);
     frame.highlight = pal.color(QPalette::Highlight);
     frame.highlightedText = pal.color(QPalette::HighlightedText);
+    frame.decorations = &d->decorations;
     QPainter p(viewport());
     p.setFont(font());
     d->painter.paint(p, e->rect(), frame);

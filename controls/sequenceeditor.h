@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/editordecorations.h"
 #include "sequence/editor.h"
 #include "sequence/textsource.h"
 
@@ -74,6 +75,15 @@ public:
     // When false, Enter is ignored so that it reaches the dialog's default button.
     void setEnterInsertsLineBreak(bool on);
     bool enterInsertsLineBreak() const;
+
+    // Light bands under stretches of the text (features on the sequence), in editor offsets.
+    // Only the rows on screen look them up. An edit moves them with the text (see
+    // EditorDecorations::edited) before contentsChanged is emitted, so an owner with exact
+    // ranges may set them again from its handler; setText or setTextSource with a different
+    // text drops them.
+    void setDecorations(std::vector<EditorDecoration> decorations);
+    void clearDecorations();
+    const EditorDecorations& decorations() const;
 
 signals:
     // After every change of the text, before textChanged: from `position` on, `removed` units

@@ -6,6 +6,7 @@
 #include "controls/sequenceeditor.h"
 
 #include "controls/editoraccessible.h"
+#include "controls/editordecorations.h"
 #include "controls/editorkeymap.h"
 #include "controls/editorpainter.h"
 #include "controls/editorviewport.h"
@@ -61,6 +62,7 @@ struct SequenceEditor::Impl {
     EditorViewport view;
     EditorPainter painter;
     EditorAccessibility access;
+    EditorDecorations decorations;
 
     double goalX = -1; // kept through Up/Down/Page moves
     bool readOnly = false;
@@ -222,6 +224,7 @@ struct SequenceEditor::Impl {
         if (!r.changed())
             return;
         goalX = -1;
+        decorations.clear();
         rows().reset();
         syncScrollBar();
         restartBlink();
@@ -237,6 +240,7 @@ struct SequenceEditor::Impl {
         if (!r.changed() && !always)
             return;
         rows().afterEdit(r);
+        decorations.edited(r.position, r.removed, r.inserted);
         goalX = -1;
         restartBlink();
         ensureVisible(model.caret());
