@@ -1,5 +1,6 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
+#include "cli/records.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"
@@ -75,6 +76,13 @@ constexpr CommandInfo commands[] = {
     {"primer", Command::Primer,
      "Primer Check report of each record: Tm (Wallace rule), length, G/C content, base counts",
      false},
+    {"convert", Command::Convert,
+     "Write each record in another format (-O), changing nothing else; features come along",
+     true},
+    {"features", Command::Features,
+     "List the features of GenBank, EMBL and SnapGene records: BED12, GFF3, or FASTA of each "
+     "feature's sequence or each CDS's protein",
+     false},
     {"find", Command::Find,
      "Every case-insensitive hit of PATTERN in each record's sequence, overlapping ones "
      "included, as BED6 (identifier, 0-based start, end, pattern, 0, strand) or as TSV",
@@ -142,11 +150,19 @@ int runInputs(const std::vector<std::string>& files, const helixor::cli::Setting
         return 1;
     }
     helixor::cli::Runner runner(settings, *out);
+    const bool whole = helixor::cli::runsOnWholeRecords(settings);
+    std::size_t wholeRecords = 0;
+    if (whole)
+        out->bytes(helixor::cli::wholeRecordPreamble(settings));
     for (const std::string& path : inputs) {
         const std::string name = path == "-" ? std::string("standard input") : path;
         try {
             out->mark(); // the inputs before this one are complete
             helixor::seqio::ByteSource input(path);
+            if (whole) {
+                helixor::cli::runOnWholeRecords(settings, input, *out, wholeRecords);
+                continue;
+            }
             // Output that cannot be taken back (a pipe) is only started once the whole input
             // is known to be readable, when it can be read twice.
             if (!out->canTakeBack() && input.canRewind()) {
@@ -205,6 +221,9 @@ int main(int argc, char** argv)
     std::string displayChoice = "single";
     std::string separator = ".";
     std::string findFormat = "bed";
+    std::string outputFormat;
+    std::string featureFormat = "bed";
+    std::string featureTypes;
     std::map<CLI::App*, Command> byApp;
 
     for (const CommandInfo& info : commands) {
@@ -224,6 +243,22 @@ int main(int argc, char** argv)
                             "end, strand, matched text")
                 ->check(CLI::IsMember({"bed", "tsv"}));
         }
+        if (info.command == Command::Features) {
+            sub->add_option("--type", featureTypes,
+                            "Only features of these keys, separated by commas (CDS,gene,...)");
+            sub->add_option("--format", featureFormat,
+                            "bed (default: BED12), gff3, fasta (each feature's sequence) or "
+                            "protein (each CDS translated)")
+                ->check(CLI::IsMember({"bed", "gff3", "fasta", "protein"}));
+            sub->add_option("-w,--width", width,
+                            "Line width of fasta and protein output, 0 for one line (default "
+                            "60)");
+        }
+        if (info.writesSequence && info.command != Command::Translate)
+            sub->add_option("-O,--output-format", outputFormat,
+                            "fasta (default; FASTQ stays FASTQ), genbank or embl: the features "
+                            "of GenBank, EMBL and SnapGene input follow the command")
+                ->check(CLI::IsMember({"fasta", "genbank", "embl"}));
         if (info.writesSequence)
             sub->add_option("-w,--width", width,
                             "Sequence line width, 0 for one line (default: the input's line "
@@ -303,6 +338,28 @@ int main(int argc, char** argv)
         if (!j || *j == 0)
             return usage("--threads takes a number of threads from 1 up, not '" + threads + "'");
         settings.threads = std::min(static_cast<unsigned>(*j), maxThreads);
+    }
+    if (const CLI::Option* o = chosen->get_option_no_throw("--output-format");
+        o != nullptr && o->count() > 0) {
+        using helixor::cli::OutputFormat;
+        settings.outputFormat = outputFormat == "genbank" ? OutputFormat::GenBank
+                                : outputFormat == "embl"  ? OutputFormat::Embl
+                                                          : OutputFormat::Fasta;
+    }
+    if (settings.command == Command::Features) {
+        using helixor::annotation::FeatureFormat;
+        settings.featureFormat = featureFormat == "gff3"      ? FeatureFormat::Gff3
+                                 : featureFormat == "fasta"   ? FeatureFormat::Fasta
+                                 : featureFormat == "protein" ? FeatureFormat::Protein
+                                                              : FeatureFormat::Bed;
+        std::size_t from = 0;
+        while (from <= featureTypes.size() && !featureTypes.empty()) {
+            const std::size_t comma = std::min(featureTypes.find(',', from), featureTypes.size());
+            if (comma == from)
+                return usage("--type takes feature keys separated by commas, with none empty");
+            settings.featureTypes.push_back(featureTypes.substr(from, comma - from));
+            from = comma + 1;
+        }
     }
     if (settings.command == Command::Translate) {
         if (translateFrame == "all")

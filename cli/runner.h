@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotation/featureexport.h"
 #include "cli/bytefunctions.h"
 #include "cli/finder.h"
 #include "cli/output.h"
@@ -35,7 +36,13 @@ enum class Command {
     View,
     Primer,
     Find,
+    Convert,  // the records as they are, in another format (whole records only)
+    Features, // the records' features listed (whole records only)
 };
+
+// The format of the records a command writes: FASTA (FASTQ for FASTQ input) as read, or the
+// one asked for with -O.
+enum class OutputFormat { AsRead, Fasta, GenBank, Embl };
 
 struct Settings {
     Command command = Command::Complement;
@@ -57,6 +64,11 @@ struct Settings {
     bool bothStrands = false;
     bool degenerate = false;
     FindFormat findFormat = FindFormat::Bed;
+    // records written again (-O), convert
+    OutputFormat outputFormat = OutputFormat::AsRead;
+    // features
+    annotation::FeatureFormat featureFormat = annotation::FeatureFormat::Bed;
+    std::vector<std::string> featureTypes; // all when empty
 };
 
 // Whether the command keeps the sequence's length, position for position.

@@ -56,6 +56,7 @@ struct Annotation {
     std::string name;     // the LOCUS name, or the EMBL ID line's accession
     std::string molecule; // as the LOCUS or ID line writes it: "ss-DNA", "mRNA", "genomic DNA"
     Topology topology = Topology::Linear;
+    bool protein = false;            // the LOCUS or ID line counts amino acids ("aa"), not bases
     std::string division;            // "PHG", "BCT", ...
     std::string date;                // the LOCUS line's date, "06-JUL-2018"
     std::string dataClass;           // EMBL's data class, "STD"

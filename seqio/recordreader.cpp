@@ -1,5 +1,6 @@
 #include "seqio/recordreader.h"
 
+#include "seqio/annotatedreader.h"
 #include "seqio/utf8check.h"
 
 #include <algorithm>
@@ -217,9 +218,22 @@ bool RecordReader::next(RecordStretch& r)
         if (end_ - pos_ >= 3 && std::memcmp(buffer_.get() + pos_, "\xEF\xBB\xBF", 3) == 0)
             pos_ += 3;
         skipBlankLines();
+        while (end_ - pos_ < 16 && fill()) {
+        }
+        const FileFormat annotated =
+            annotatedFormatOf(std::string_view(buffer_.get() + pos_, end_ - pos_));
+        if (annotated != FileFormat::Plain) {
+            format_ = annotated;
+            readAnnotated();
+        }
         const int c = peek();
-        format_ = c == '>' ? FileFormat::Fasta : c == '@' ? FileFormat::Fastq : FileFormat::Plain;
+        if (annotated == FileFormat::Plain)
+            format_ = c == '>'   ? FileFormat::Fasta
+                      : c == '@' ? FileFormat::Fastq
+                                 : FileFormat::Plain;
     }
+    if (annotatedInput_)
+        return nextAnnotated(r);
     while (inSequence_)
         more(r); // the rest of a record the caller did not take
     skipBlankLines();
@@ -247,6 +261,38 @@ bool RecordReader::next(RecordStretch& r)
     lines_ = 0;
     firstLength_ = 0;
     readFastaSequence(r, true);
+    return true;
+}
+
+void RecordReader::readAnnotated()
+{
+    // GenBank, EMBL and SnapGene files are read whole: an entry's features may refer to any
+    // part of its sequence, and the entries are checked before any of them is handed out.
+    std::string bytes;
+    do {
+        bytes.append(buffer_.get() + pos_, end_ - pos_);
+        pos_ = end_;
+    } while (fill());
+    annotated_ = readAnnotatedRecords(bytes, format_, input_.name(), recordStem(input_.name()));
+    nextAnnotated_ = 0;
+    annotatedInput_ = true;
+}
+
+bool RecordReader::nextAnnotated(RecordStretch& r)
+{
+    if (nextAnnotated_ >= annotated_.size())
+        return false;
+    static_cast<FileRecord&>(r) = std::move(annotated_[nextAnnotated_++]);
+    r.header = r.id;
+    if (!r.description.empty()) {
+        r.header += ' ';
+        r.header += r.description;
+    }
+    r.number = ++number_;
+    r.offset = 0;
+    r.first = true;
+    r.last = true;
+    r.lineLengthKnown = true;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace helixor::seqio {
 
@@ -29,6 +30,8 @@ struct RecordStretch : FileRecord {
 // one record without a header up to a '>' line. LF, CR LF and lone CR line breaks all end a
 // line. Headers and any sequence or quality holding non-ASCII bytes are checked to be UTF-8; a
 // failure throws SequenceFileError naming the input, the record and the byte offset.
+// GenBank, EMBL and SnapGene files, told by their first bytes, are read whole and their
+// records handed out whole, each with its annotation and a header "ID DESCRIPTION".
 class RecordReader {
 public:
     explicit RecordReader(ByteSource& input);
@@ -68,6 +71,8 @@ private:
     void readHeader(RecordStretch& r);
     void readFastaSequence(RecordStretch& r, bool first);
     void readFastq(RecordStretch& r);
+    void readAnnotated();
+    bool nextAnnotated(RecordStretch& r);
     [[noreturn]] void fail(const std::string& reason) const;
 
     ByteSource& input_;
@@ -93,6 +98,9 @@ private:
     std::size_t lines_ = 0;       // sequence lines of the current record begun so far
     std::size_t firstLength_ = 0; // length of its first sequence line
     unsigned long long sequenceStart_ = 0;
+    std::vector<FileRecord> annotated_; // a GenBank, EMBL or SnapGene file's records, read whole
+    std::size_t nextAnnotated_ = 0;
+    bool annotatedInput_ = false;
 };
 
 } // namespace helixor::seqio

@@ -200,7 +200,46 @@ std::basic_string<Unit> keepMembers(std::basic_string_view<Unit> text, const Cha
     return out;
 }
 
+template <typename Unit>
+std::vector<KeptStretch> keptStretches(std::basic_string_view<Unit> text, const CharClass& set)
+{
+    std::vector<KeptStretch> out;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        while (i < n && !inSet(set, text[i]))
+            ++i;
+        if (i == n)
+            break;
+        const std::size_t from = i;
+        while (i < n && inSet(set, text[i]))
+            ++i;
+        out.push_back({from, i});
+    }
+    return out;
+}
+
 } // namespace
+
+std::vector<KeptStretch> stretchesKeptByCleanDNA(std::u16string_view text)
+{
+    return keptStretches(text, dnaSet);
+}
+
+std::vector<KeptStretch> stretchesKeptByCleanDNA(std::string_view ascii)
+{
+    return keptStretches(ascii, dnaSet);
+}
+
+std::vector<KeptStretch> stretchesKeptByCleanProtein(std::u16string_view text)
+{
+    return keptStretches(text, proteinSet);
+}
+
+std::vector<KeptStretch> stretchesKeptByCleanProtein(std::string_view ascii)
+{
+    return keptStretches(ascii, proteinSet);
+}
 
 std::u16string CleanDNA(std::u16string_view text)
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using helixor::CleanDNA;
@@ -40,6 +43,47 @@ TEST(Filters, DropUnitsAboveLatin1)
     const std::u16string odd = {u'A', 0x03B1, 0xFF21, 0xD800, 0, u'c'};
     EXPECT_EQ(CleanDNA(odd), u"Ac");
     EXPECT_EQ(CleanProtein(odd), u"Ac");
+}
+
+} // namespace
+
+namespace {
+
+using helixor::KeptStretch;
+
+template <typename Text> Text overStretches(const Text& text, const std::vector<KeptStretch>& kept)
+{
+    Text out;
+    for (const KeptStretch& k : kept)
+        out += text.substr(k.from, k.to - k.from);
+    return out;
+}
+
+TEST(KeptStretches, AreTheLongestRunsTheFiltersKeepInBothForms)
+{
+    struct Case {
+        std::string text;
+        std::vector<KeptStretch> dna;
+        std::vector<KeptStretch> protein;
+    };
+    const Case cases[] = {
+        {"", {}, {}},
+        {"ACGT", {{0, 4}}, {{0, 4}}},
+        {"  1 acgt EF-*\r\n61 ugca", {{4, 8}, {18, 22}}, {{4, 8}, {9, 12}, {18, 22}}},
+        {"12 34", {}, {}},
+        {"JOAc", {{2, 4}}, {{2, 4}}},
+        {"a\xC3\xA9t", {{0, 1}, {3, 4}}, {{0, 1}, {3, 4}}},
+    };
+    for (const Case& c : cases) {
+        const std::u16string wide(c.text.begin(), c.text.end());
+        EXPECT_EQ(helixor::stretchesKeptByCleanDNA(std::string_view(c.text)), c.dna) << c.text;
+        EXPECT_EQ(helixor::stretchesKeptByCleanProtein(std::string_view(c.text)), c.protein)
+            << c.text;
+        // The result is what the filter keeps, unit for unit.
+        EXPECT_EQ(overStretches(wide, helixor::stretchesKeptByCleanDNA(wide)), CleanDNA(wide));
+        EXPECT_EQ(overStretches(wide, helixor::stretchesKeptByCleanProtein(wide)),
+                  CleanProtein(wide));
+    }
 }
 
 } // namespace

@@ -1,0 +1,293 @@
+#include "cli/records.h"
+
+#include "annotation/commandtraits.h"
+#include "annotation/featureexport.h"
+#include "annotation/featuresequence.h"
+#include "cli/bytefunctions.h"
+#include "cli/output.h"
+#include "cli/runner.h"
+#include "seqio/annotatedreader.h"
+#include "seqio/annotatedwriter.h"
+#include "seqio/feature.h"
+#include "seqio/recordreader.h"
+#include "seqio/utf8check.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace helixor::cli {
+namespace {
+
+using annotation::SequenceCommand;
+
+// Bytes read before the format is decided: more than any format needs to tell itself.
+constexpr std::size_t sniffBytes = std::size_t{64} << 10;
+
+std::optional<SequenceCommand> sequenceCommandOf(Command command)
+{
+    switch (command) {
+    case Command::CleanDna:
+        return SequenceCommand::CleanDna;
+    case Command::CleanProtein:
+        return SequenceCommand::CleanProtein;
+    case Command::Complement:
+        return SequenceCommand::Complement;
+    case Command::Reverse:
+        return SequenceCommand::Reverse;
+    case Command::Revcomp:
+        return SequenceCommand::CleanReverseComplement;
+    case Command::TToU:
+        return SequenceCommand::TToU;
+    case Command::UToT:
+        return SequenceCommand::UToT;
+    case Command::Upper:
+        return SequenceCommand::Upper;
+    case Command::Lower:
+        return SequenceCommand::Lower;
+    case Command::InvertCase:
+        return SequenceCommand::InvertCase;
+    case Command::Convert:
+        return SequenceCommand::Convert;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<UnitFunction> unitFunctionOf(Command command)
+{
+    switch (command) {
+    case Command::Complement:
+        return UnitFunction::Complement;
+    case Command::TToU:
+        return UnitFunction::TToU;
+    case Command::UToT:
+        return UnitFunction::UToT;
+    case Command::Upper:
+        return UnitFunction::Upper;
+    case Command::Lower:
+        return UnitFunction::Lower;
+    case Command::InvertCase:
+        return UnitFunction::InvertCase;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The command's work on a whole record, as the record runner does it.
+void work(Command command, std::string& seq, std::string& qual)
+{
+    if (command == Command::Convert)
+        return;
+    if (!seqio::isAsciiBytes(seq)) {
+        if (const auto f = unitFunctionOf(command)) {
+            seq = applyText(*f, seq);
+            return;
+        }
+        if (command == Command::Reverse) {
+            seq = reverseUtf8(seq);
+            std::reverse(qual.begin(), qual.end());
+            return;
+        }
+        // The clean-ups keep no character of several bytes; the quality goes with it.
+        std::string keptSeq;
+        std::string keptQual;
+        const bool dna = command != Command::CleanProtein;
+        for (std::size_t i = 0; i < seq.size(); ++i) {
+            if (dna ? keptByCleanDna(seq[i]) : keptByCleanProtein(seq[i])) {
+                keptSeq += seq[i];
+                if (i < qual.size())
+                    keptQual += qual[i];
+            }
+        }
+        seq = std::move(keptSeq);
+        qual = std::move(keptQual);
+    }
+    workOnAscii(command, seq, qual);
+}
+
+std::string headerOf(const seqio::FileRecord& r)
+{
+    return r.description.empty() ? r.id : r.id + " " + r.description;
+}
+
+[[noreturn]] void failAt(const seqio::ByteSource& input, std::size_t number,
+                         const seqio::FileRecord& r, const std::string& what)
+{
+    std::string where = "record " + std::to_string(number);
+    if (!r.id.empty())
+        where += " (" + r.id + ")";
+    input.fail(where + ": " + what);
+}
+
+} // namespace
+
+WholeInput readWholeInput(seqio::ByteSource& input)
+{
+    WholeInput in;
+    std::string bytes(sniffBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = input.read(bytes.data() + got, bytes.size() - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    const seqio::FileFormat annotated = seqio::annotatedFormatOf(bytes);
+    if (annotated != seqio::FileFormat::Plain) {
+        // Annotated files are read whole: their records are a few megabases at most, and the
+        // reader needs the whole entry to check it.
+        if (got == sniffBytes) {
+            std::size_t size = got;
+            const long long stored = input.storedSize();
+            bytes.resize(std::max<std::size_t>(
+                size * 2, stored > 0 ? static_cast<std::size_t>(stored) + 1 : 0));
+            for (;;) {
+                if (size == bytes.size())
+                    bytes.resize(bytes.size() * 2);
+                const std::size_t n = input.read(bytes.data() + size, bytes.size() - size);
+                if (n == 0)
+                    break;
+                size += n;
+            }
+            bytes.resize(size);
+        }
+        const std::string stem = std::filesystem::path(input.name()).stem().string();
+        in.format = annotated;
+        in.records = seqio::readAnnotatedRecords(bytes, annotated, input.name(), stem);
+        in.headers.resize(in.records.size());
+        return in;
+    }
+    seqio::RecordReader reader(input);
+    reader.resume(std::move(bytes), 0, 0);
+    seqio::RecordStretch r;
+    while (reader.next(r)) {
+        in.headers.push_back(std::move(r.header));
+        seqio::FileRecord rec = std::move(static_cast<seqio::FileRecord&>(r));
+        in.records.push_back(std::move(rec));
+        r = seqio::RecordStretch();
+    }
+    in.format = reader.format();
+    return in;
+}
+
+bool runsOnWholeRecords(const Settings& settings)
+{
+    return settings.command == Command::Convert || settings.command == Command::Features ||
+           settings.outputFormat == OutputFormat::GenBank ||
+           settings.outputFormat == OutputFormat::Embl;
+}
+
+std::string wholeRecordPreamble(const Settings& settings)
+{
+    if (settings.command != Command::Features)
+        return std::string();
+    annotation::ExportSettings e;
+    e.format = settings.featureFormat;
+    e.lineBreak = settings.crlf ? "\r\n" : "\n";
+    return annotation::exportPreamble(e);
+}
+
+void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Output& out,
+                       std::size_t& records)
+{
+    WholeInput in = readWholeInput(input);
+    const std::string_view br = out.lineBreakText();
+    // The whole input's output is made before any of it is written, so a record that cannot
+    // be written leaves nothing of this input behind.
+    std::string text;
+    if (settings.command == Command::Features) {
+        annotation::ExportSettings e;
+        e.format = settings.featureFormat;
+        e.types = settings.featureTypes;
+        e.lineBreak = br;
+        e.width = settings.width.value_or(60);
+        for (std::size_t i = 0; i < in.records.size(); ++i) {
+            try {
+                annotation::appendFeatures(in.records[i], e, text);
+            } catch (const annotation::TranslationError& err) {
+                failAt(input, records + i + 1, in.records[i], err.what());
+            }
+        }
+        records += in.records.size();
+        out.bytes(text);
+        return;
+    }
+
+    const SequenceCommand command = *sequenceCommandOf(settings.command);
+    const bool sameLength = settings.command == Command::Convert || keepsLength(settings.command);
+    const bool fastqIn = in.format == seqio::FileFormat::Fastq;
+    OutputFormat format = settings.outputFormat;
+    if (format == OutputFormat::AsRead && !fastqIn)
+        format = OutputFormat::Fasta;
+    for (std::size_t i = 0; i < in.records.size(); ++i) {
+        seqio::FileRecord& r = in.records[i];
+        const std::size_t number = records + i + 1;
+        if (r.annotation && format != OutputFormat::Fasta && format != OutputFormat::AsRead) {
+            auto changed = std::make_shared<seqio::Annotation>(*r.annotation);
+            changed->features =
+                annotation::featuresAfter(command, r.annotation->features, r.sequence,
+                                          r.annotation->topology);
+            r.annotation = std::move(changed);
+        }
+        work(settings.command, r.sequence, r.quality);
+        switch (format) {
+        case OutputFormat::AsRead: // FASTQ
+            text += '@';
+            text += in.headers[i];
+            text += br;
+            text += r.sequence;
+            text += br;
+            text += '+';
+            text += br;
+            text += r.quality;
+            text += br;
+            break;
+        case OutputFormat::Fasta: {
+            const bool header = r.annotation || r.hasHeader;
+            if (header) {
+                text += '>';
+                text += r.annotation ? headerOf(r) : in.headers[i];
+                text += br;
+            }
+            // Annotated records are in lines of 60 as the databases write FASTA; others keep
+            // the input's line length where the command keeps the length.
+            const std::size_t width = settings.width.value_or(
+                r.annotation ? 60 : sameLength ? r.lineLength : 60);
+            const std::string_view seq = r.sequence;
+            if (width == 0) {
+                text += seq;
+                if (!seq.empty())
+                    text += br;
+            } else {
+                for (std::size_t at = 0; at < seq.size(); at += width) {
+                    text += seq.substr(at, width);
+                    text += br;
+                }
+            }
+            break;
+        }
+        case OutputFormat::GenBank:
+        case OutputFormat::Embl:
+            try {
+                if (format == OutputFormat::GenBank)
+                    seqio::appendGenBank(r, text, br);
+                else
+                    seqio::appendEmbl(r, text, br);
+            } catch (const seqio::SequenceFileError& err) {
+                failAt(input, number, r, err.what());
+            }
+            break;
+        }
+        if (text.size() >= (std::size_t{1} << 20) && out.canTakeBack()) {
+            out.bytes(text);
+            text.clear();
+        }
+    }
+    records += in.records.size();
+    out.bytes(text);
+}
+
+} // namespace helixor::cli
