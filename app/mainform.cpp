@@ -2,17 +2,16 @@
 
 #include "app/artwork.h"
 #include "app/commandline.h"
-#include "app/documenttext.h"
+#include "app/documenteditor.h"
 #include "app/formfont.h"
 #include "app/infobox.h"
-#include "app/recordpicker.h"
 #include "controls/accesskeys.h"
 #include "controls/editorfont.h"
 #include "controls/finddialog.h"
 #include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
-#include "seqio/sequencefile.h"
+#include "document/document.h"
 #include "sequence/bodystats.h"
 #include "sequence/commands.h"
 #include "sequence/header.h"
@@ -23,34 +22,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 #include <QWindow>
 
-#include <filesystem>
-#include <new>
 #include <string>
 
 namespace {
+
+using Command = helixor::annotation::SequenceCommand;
 
 // The window's client area as designed; the controls keep their distances to its edges.
 constexpr int designWidth = 589;
@@ -60,53 +50,8 @@ constexpr int designHeight = 447;
 constexpr int minimumFrameWidth = 590;
 constexpr int minimumFrameHeight = 300;
 
-// The status bar under the client area, a fixed strip so that the window's layout stays given
-// in pixels.
-constexpr int statusBarHeight = 22;
-
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
-
-char16_t systemDecimalSeparator()
-{
-    // Read anew for every report, so that a change of the regional settings applies at once.
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? u'.' : static_cast<char16_t>(point.at(0).unicode());
-}
-
-const QStringList& fileFilters()
-{
-    static const QStringList filters{
-        QStringLiteral("FASTA (*.fa *.fasta *.fna *.ffn *.faa *.frn)"),
-        QStringLiteral("FASTQ (*.fq *.fastq)"),
-        QStringLiteral("gzip-compressed (*.gz)"),
-        QStringLiteral("All files (*)"),
-    };
-    return filters;
-}
-
-std::filesystem::path toPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-QString displayName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// The first local file among a drag's URLs; empty when there is none.
-QString droppedFile(const QMimeData* mime)
-{
-    if (mime == nullptr || !mime->hasUrls())
-        return {};
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -122,6 +67,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     createControls();
     createActions();
     createMenus();
+    createDocument();
     createStatusBar();
     mlSequence->setReservedShortcuts(SequenceEditor::shortcutsOf(this));
 
@@ -162,7 +108,7 @@ void MainForm::createControls()
     labelFont.setPixelSize(13);
     lSequence->setFont(labelFont);
 
-    mlSequence = new SequenceEditor(Panel);
+    mlSequence = new DocumentEditor(Panel);
     mlSequence->setObjectName(QStringLiteral("mlSequence"));
     mlSequence->setFont(sequenceFont());
     mlSequence->setShortcutMode(SequenceEditor::ShortcutMode::MenuOwnsShortcuts);
@@ -342,51 +288,6 @@ void MainForm::createMenus()
     }
 }
 
-void MainForm::createStatusBar()
-{
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(statusBarHeight);
-    const auto makeField = [this](const char* name) {
-        auto* label = new QLabel(StatusBar);
-        label->setObjectName(QLatin1String(name));
-        label->setContentsMargins(4, 0, 16, 0);
-        StatusBar->addWidget(label);
-        return label;
-    };
-    lBasePosition = makeField("lBasePosition");
-    lSelectedBases = makeField("lSelectedBases");
-    lGC = makeField("lGC");
-
-    // The counts follow the editor's edits; a caret move or a selection only reads them.
-    bodyStats_ = std::make_unique<helixor::BodyStats>(
-        [editor = mlSequence](std::ptrdiff_t start, std::ptrdiff_t length) {
-            return editor->textRange(start, length).toStdU16String();
-        });
-    connect(mlSequence, &SequenceEditor::contentsChanged, this,
-            [this](std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted) {
-                bodyStats_->contentsChanged(position, removed, inserted);
-            });
-    connect(mlSequence, &SequenceEditor::selectionChanged, this, &MainForm::updateStatusBar);
-    connect(mlSequence, &SequenceEditor::textChanged, this, [this] {
-        if (!filePath_.isEmpty())
-            setWindowModified(true);
-        updateStatusBar();
-    });
-    bodyStats_->contentsChanged(0, 0, mlSequence->textLength());
-    updateStatusBar();
-}
-
-void MainForm::updateStatusBar()
-{
-    const helixor::BodyFigures figures =
-        bodyStats_->figures(mlSequence->selStart(), mlSequence->selLength());
-    const helixor::StatusTexts texts = helixor::statusTexts(figures, systemDecimalSeparator());
-    lBasePosition->setText(QString::fromStdU16String(texts.position));
-    lSelectedBases->setText(QString::fromStdU16String(texts.selection));
-    lGC->setText(QString::fromStdU16String(texts.gc));
-}
-
 void MainForm::layoutControls()
 {
     // The editor is anchored to all four sides, the buttons to the left and bottom edges.
@@ -485,47 +386,47 @@ void MainForm::FormCreate(const QStringList& arguments)
 
 void MainForm::btCleanupClick()
 {
-    helixor::dnaCleanUp(*mlSequence);
+    runCommand(Command::CleanDna, &helixor::dnaCleanUp);
 }
 
 void MainForm::btProteinCleanupClick()
 {
-    helixor::proteinCleanUp(*mlSequence);
+    runCommand(Command::CleanProtein, &helixor::proteinCleanUp);
 }
 
 void MainForm::btComplementClick()
 {
-    helixor::complementCommand(*mlSequence);
+    runCommand(Command::Complement, &helixor::complementCommand);
 }
 
 void MainForm::btReverseClick()
 {
-    helixor::reverseCommand(*mlSequence);
+    runCommand(Command::Reverse, &helixor::reverseCommand);
 }
 
 void MainForm::ReplaceUwithTClick()
 {
-    helixor::replaceUWithTCommand(*mlSequence);
+    runCommand(Command::UToT, &helixor::replaceUWithTCommand);
 }
 
 void MainForm::ReplaceTwithUClick()
 {
-    helixor::replaceTWithUCommand(*mlSequence);
+    runCommand(Command::TToU, &helixor::replaceTWithUCommand);
 }
 
 void MainForm::UpperCase1Click()
 {
-    helixor::upperCaseCommand(*mlSequence);
+    runCommand(Command::Upper, &helixor::upperCaseCommand);
 }
 
 void MainForm::mLowerCaseClick()
 {
-    helixor::lowerCaseCommand(*mlSequence);
+    runCommand(Command::Lower, &helixor::lowerCaseCommand);
 }
 
 void MainForm::mInvertCaseClick()
 {
-    helixor::invertCaseCommand(*mlSequence);
+    runCommand(Command::InvertCase, &helixor::invertCaseCommand);
 }
 
 void MainForm::btPrimerCheckClick()
@@ -572,214 +473,9 @@ void MainForm::FindDialogFind()
 
 void MainForm::mReverseComplementClick()
 {
-    helixor::runWholeTextCommand(*mlSequence, &helixor::reverseComplement, true);
-}
-
-void MainForm::mNewClick()
-{
-    // A text that belongs to no file is emptied without a question; a file's text is left
-    // only once its changes are saved or given up.
-    if (!filePath_.isEmpty()) {
-        if (!maybeSave())
-            return;
-        setFile(QString(), false, false);
-    }
-    mlSequence->setText(std::u16string_view());
-    mlSequence->setFocus(Qt::OtherFocusReason);
-}
-
-void MainForm::mOpenClick()
-{
-    QFileDialog dialog(this, QStringLiteral("Open"), lastFolder_);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(fileFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    openFile(dialog.selectedFiles().constFirst());
-}
-
-bool MainForm::openFile(const QString& path)
-{
-    const QString name = displayName(path);
-    lastFolder_ = QFileInfo(path).absolutePath();
-    std::u16string text;
-    bool compressed = false;
-    bool inPlace = true;
-    QString suggested;
-    try {
-        const helixor::seqio::SequenceFileContents contents =
-            helixor::seqio::readSequenceFile(toPath(path));
-        compressed = contents.compressed;
-        std::size_t chosen = 0;
-        if (contents.records.size() > 1) {
-            RecordPicker picker(name, contents.records, this);
-            if (picker.exec() != QDialog::Accepted)
-                return false;
-            chosen = picker.selectedRecord();
-        }
-        if (!contents.records.empty()) {
-            const helixor::seqio::FileRecord& record = contents.records[chosen];
-            text = editorTextOf(record);
-            inPlace = contents.records.size() == 1 &&
-                      contents.format != helixor::seqio::FileFormat::Fastq;
-            if (!inPlace) {
-                const QString id = QString::fromStdString(record.id);
-                // Only a plain name from inside the file; the user still confirms it.
-                const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
-                                       !id.contains(QLatin1Char('\\')) &&
-                                       !id.startsWith(QLatin1Char('.'));
-                suggested = QDir(lastFolder_)
-                                .filePath((plainName ? id : QFileInfo(path).baseName()) +
-                                          QStringLiteral(".fa"));
-            }
-        }
-    } catch (const helixor::seqio::SequenceFileError& error) {
-        showMessage(QStringLiteral("Open Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Open Error"),
-                    name + QStringLiteral(" is too large to open: not enough memory."));
-        return false;
-    }
-    if (!maybeSave())
-        return false;
-    // Detached first, so that setting the text does not mark the old file as changed.
-    setFile(QString(), false, false);
-    mlSequence->setText(text);
-    setFile(path, compressed, inPlace);
-    suggestedName_ = suggested;
-    mlSequence->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void MainForm::mSaveClick()
-{
-    if (filePath_.isEmpty() || !saveInPlace_)
-        mSaveAsClick();
-    else
-        saveTo(filePath_, fileCompressed_);
-}
-
-void MainForm::mSaveAsClick()
-{
-    const QString path = askSaveName();
-    if (!path.isEmpty())
-        saveTo(path, path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive));
-}
-
-QString MainForm::askSaveName()
-{
-    QFileDialog dialog(this, QStringLiteral("Save As"), lastFolder_);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(fileFilters());
-    dialog.setDefaultSuffix(QStringLiteral("fa"));
-    if (!filePath_.isEmpty())
-        dialog.selectFile(saveInPlace_ ? filePath_ : suggestedName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
-bool MainForm::saveTo(const QString& path, bool gzip)
-{
-    try {
-        const std::string bytes = fileBytesOf(mlSequence->text());
-        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip);
-    } catch (const helixor::seqio::SequenceFileError& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const UnwritableText& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Save Error"), QStringLiteral("Not enough memory to save ") +
-                                                      displayName(path) + QLatin1Char('.'));
-        return false;
-    }
-    lastFolder_ = QFileInfo(path).absolutePath();
-    setFile(path, gzip, true);
-    return true;
-}
-
-void MainForm::setFile(const QString& path, bool compressed, bool saveInPlace)
-{
-    filePath_ = path;
-    fileCompressed_ = compressed;
-    saveInPlace_ = saveInPlace;
-    suggestedName_.clear();
-    setWindowModified(false);
-    updateCaption();
-}
-
-void MainForm::updateCaption()
-{
-    if (filePath_.isEmpty()) {
-        setWindowTitle(QStringLiteral("Helixor"));
-        return;
-    }
-    // "[*]" is where Qt puts the platform's mark for unsaved changes; a name holding those
-    // three characters itself has them doubled, which Qt shows once.
-    QString name = displayName(filePath_);
-    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(name + QStringLiteral("[*] \u2013 Helixor"));
-}
-
-bool MainForm::maybeSave()
-{
-    if (filePath_.isEmpty() || !isWindowModified())
-        return true;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Helixor"),
-                    QStringLiteral("The text of %1 has changed.\n\nSave the changes?")
-                        .arg(displayName(filePath_)),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setObjectName(QStringLiteral("SaveQuestion"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        mSaveClick();
-        return !isWindowModified();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void MainForm::closeEvent(QCloseEvent* event)
-{
-    if (maybeSave())
-        event->accept();
-    else
-        event->ignore();
-}
-
-void MainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainForm::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainForm::dropEvent(QDropEvent* event)
-{
-    const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Opened after the drop has ended, so the source program is not kept waiting while the
-    // file is read or its list of records is open.
-    QMetaObject::invokeMethod(
-        this, [this, file] { openFile(file); }, Qt::QueuedConnection);
+    runCommand(Command::ReverseComplement, [](helixor::TextEditor& editor) {
+        helixor::runWholeTextCommand(editor, &helixor::reverseComplement, true);
+    });
 }
 
 void MainForm::mExitClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "annotation/commandtraits.h"
+#include "seqio/sequencefile.h"
 #include "sequence/findnext.h"
 
 #include <QList>
@@ -11,8 +13,14 @@
 
 namespace helixor {
 class BodyStats;
+class TextEditor;
+namespace document {
+class Document;
 }
+} // namespace helixor
 
+class DocumentEditor;
+class FeaturesWindow;
 class FindDialog;
 class QAction;
 class QKeyEvent;
@@ -53,6 +61,10 @@ public:
     QLabel* lBasePosition = nullptr;
     QLabel* lSelectedBases = nullptr;
     QLabel* lGC = nullptr;
+    // Shown only for an annotated record: its topology ("circular") and the innermost feature
+    // under the caret.
+    QLabel* lTopology = nullptr;
+    QLabel* lFeature = nullptr;
 
     QMenu* mFile = nullptr;
     QAction* mNew = nullptr;
@@ -74,6 +86,8 @@ public:
     QAction* ReplaceTwithU = nullptr;
     QAction* ReplaceUwithT = nullptr;
     QAction* ReverseComplement = nullptr;
+    // At the end of Tools while an annotated record is open.
+    QAction* mFeatures = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -112,6 +126,7 @@ public:
     void btCopyClick();
     void mSelectAllClick();
     void mAboutClick();
+    void mFeaturesClick();
 
     // The search state of Find Next.
     const helixor::FindState& findState() const { return findState_; }
@@ -121,7 +136,11 @@ public:
     // file open now has changed. False when nothing was opened.
     bool openFile(const QString& path);
     // The file the editor's text belongs to; empty when it belongs to none.
-    QString filePath() const { return filePath_; }
+    QString filePath() const;
+    // The open document: the file, and the record with its features while one is annotated.
+    const helixor::document::Document& document() const { return *document_; }
+    // The Features window, once it has been opened.
+    FeaturesWindow* featuresWindow() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -133,6 +152,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The status bar under the client area, a fixed strip so that the window's layout stays
+    // given in pixels.
+    static constexpr int statusBarHeight = 22;
+
     void createActions();
     void createMenus();
     void createControls();
@@ -142,23 +165,47 @@ private:
     SequenceEditor* focusedEditor() const;
     bool isEditShortcut(const QKeyEvent* key) const;
 
+    // The status bar (mainform_status.cpp).
     void createStatusBar();
     void updateStatusBar();
-    void setFile(const QString& path, bool compressed, bool saveInPlace);
+    void updateFeatureStatus();
+    // The decimal point of the system's regional settings, read anew each time.
+    static char16_t systemDecimalSeparator();
+
+    // Files (mainform_files.cpp).
+    void setFile(const QString& path, helixor::seqio::FileFormat format, bool compressed,
+                 bool saveInPlace);
     void updateCaption();
     // Asks to save a changed file's text: true when the caller may go on.
     bool maybeSave();
-    bool saveTo(const QString& path, bool gzip);
-    QString askSaveName();
+    bool saveTo(const QString& path, bool gzip, helixor::seqio::FileFormat format);
+    // Asks for a name to save under and the format to write there; empty when cancelled.
+    QString askSaveName(helixor::seqio::FileFormat& format);
+    // For annotated text about to be saved as FASTA: says that the features are dropped and
+    // asks first. True when the caller may go on.
+    bool confirmFeaturesDropped();
+
+    // The document and its features on screen (mainform_features.cpp).
+    void createDocument();
+    // Runs one of the commands of the sequence library on the editor, the features following
+    // the command's row of the command table.
+    void runCommand(helixor::annotation::SequenceCommand command,
+                    void (*run)(helixor::TextEditor&));
+    // After a record is opened or closed: the Features entry, the window and the status bar.
+    void documentChanged();
+    // Paints the features and lists them anew, once the events of the moment are handled.
+    void scheduleFeatureRefresh();
+    void refreshFeatures();
+    void selectFeature(int feature);
 
     helixor::FindState findState_;
     std::unique_ptr<helixor::BodyStats> bodyStats_;
-    QString filePath_;
-    bool fileCompressed_ = false;
-    // False for a record taken from a file of several, or from a FASTQ file: writing the text
-    // over that file would lose the rest of it, so Save asks for a name.
-    bool saveInPlace_ = false;
-    QString suggestedName_; // for Save As of such a record
+    std::unique_ptr<helixor::document::Document> document_;
+    DocumentEditor* editor_ = nullptr; // mlSequence, which tells its Undo from other edits
+    QPointer<FeaturesWindow> featuresWindow_;
+    QAction* featuresSeparator_ = nullptr; // before Features... in Tools
+    bool featureRefreshPending_ = false;
+    QString suggestedName_; // for Save As of a record that is not saved in place
     QString lastFolder_;
     QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
 };

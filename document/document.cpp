@@ -74,13 +74,12 @@ std::u16string basesOf(std::u16string_view text, std::int64_t headerEnd)
 } // namespace
 
 Document::Document(TextReader reader)
-    : reader_(std::move(reader)),
-      features_(std::make_shared<const std::vector<seqio::Feature>>())
+    : reader_(std::move(reader)), features_(std::make_shared<const std::vector<seqio::Feature>>())
 {
 }
 
-void Document::setFile(const std::filesystem::path& path, seqio::FileFormat format,
-                       bool compressed, bool saveInPlace)
+void Document::setFile(const std::filesystem::path& path, seqio::FileFormat format, bool compressed,
+                       bool saveInPlace)
 {
     path_ = path;
     format_ = format;
@@ -101,7 +100,7 @@ void Document::setRecord(const seqio::FileRecord& record, std::u16string_view ed
         return;
     }
     // The sequence lives in the editor; the document keeps what is around it.
-    record_ = seqio::FileRecord{record.hasHeader, record.id, record.description, {}, {},
+    record_ = seqio::FileRecord{record.hasHeader,  record.id,        record.description, {}, {},
                                 record.lineLength, record.annotation};
     annotation_ = record.annotation;
     features_ = std::make_shared<const std::vector<seqio::Feature>>(annotation_->features);
@@ -151,8 +150,7 @@ void Document::textChanged(std::int64_t position, std::int64_t removed, std::int
 
     // Typing goes on where the last edit stopped: the editor takes it back with that edit.
     const bool continues = kind == EditKind::Edit && undo_.valid && undo_.extendable &&
-                           removed == 0 &&
-                           inserted > 0 && position == undo_.end;
+                           removed == 0 && inserted > 0 && position == undo_.end;
     if (continues) {
         const std::size_t basesBefore = undo_.basesInserted;
         if (edit.removed != 0 || edit.position != undo_.first.position + basesBefore)
@@ -192,7 +190,8 @@ bool Document::takeBack(std::int64_t position, std::int64_t removed, std::int64_
             return false;
         // The steps before j, typed on where the first stopped, are one longer first edit.
         const BaseEdit kept{undo_.first.position, undo_.first.removed, step.basesInsertedBefore};
-        setFeatures(annotation::afterEdit(*undo_.before, {kept.position, kept.removed, kept.inserted},
+        setFeatures(annotation::afterEdit(*undo_.before,
+                                          {kept.position, kept.removed, kept.inserted},
                                           undo_.lengthBefore, topology()));
         return true;
     }
@@ -203,9 +202,8 @@ void Document::beginCommand(annotation::SequenceCommand command, std::u16string_
 {
     if (!isAnnotated())
         return;
-    commandFeatures_ = annotation::featuresAfter(command, *features_,
-                                                 basesOf(textBefore, bases_.headerEnd()),
-                                                 topology());
+    commandFeatures_ = annotation::featuresAfter(
+        command, *features_, basesOf(textBefore, bases_.headerEnd()), topology());
     inCommand_ = true;
     commandChanged_ = false;
 }
@@ -285,7 +283,11 @@ seqio::FileRecord Document::currentRecord(std::u16string_view text) const
                                std::to_string(lone) +
                                ", which a sequence file cannot hold. Remove it and save again.");
     seqio::FileRecord out = record_;
-    const std::int64_t headerEnd = bases_.headerEnd();
+    // A plain document follows no edits: its header line is found in the text now.
+    EditorBases plain;
+    if (!isAnnotated())
+        plain.reset(text);
+    const std::int64_t headerEnd = isAnnotated() ? bases_.headerEnd() : plain.headerEnd();
     if (headerEnd > 0) {
         std::u16string_view header = text.substr(1, static_cast<std::size_t>(headerEnd) - 1);
         while (!header.empty() && isBreak(header.back()))

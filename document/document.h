@@ -83,7 +83,8 @@ public:
 
     // The record as it now stands in `text`, the editor's whole text: identifier and
     // description from its header line (as read when the text has none), the sequence from
-    // its bases, the features as they are now and the rest of the annotation as read. Throws
+    // its bases, the features as they are now and the rest of the annotation as read (none
+    // for a plain document, whose file format then writes a minimal header). Throws
     // UnwritableRecord for a lone surrogate, which a file cannot hold.
     seqio::FileRecord currentRecord(std::u16string_view text) const;
 
@@ -97,8 +98,8 @@ private:
         bool extendable = true; // typing where it stopped joins it
         Features before;
         std::size_t lengthBefore = 0; // bases before the first edit
-        bool composable = true; // each edit's bases follow on from the one before
-        BaseEdit first;         // the first edit, in bases
+        bool composable = true;       // each edit's bases follow on from the one before
+        BaseEdit first;               // the first edit, in bases
         std::int64_t firstRemoved = 0;
         struct Step {
             std::int64_t position = 0;
@@ -107,7 +108,7 @@ private:
         };
         std::vector<Step> steps;
         std::size_t basesInserted = 0; // by all the steps
-        std::int64_t end = 0; // where the last step's text ends
+        std::int64_t end = 0;          // where the last step's text ends
     };
     bool takeBack(std::int64_t position, std::int64_t removed, std::int64_t inserted);
     void setFeatures(std::vector<seqio::Feature> features);

@@ -95,8 +95,8 @@ BaseEdit EditorBases::edit(std::int64_t position, std::int64_t removed, std::int
     removed = std::clamp<std::int64_t>(removed, 0, s_.length - position);
     // Only an edit at or before the header's end, or at the start of a text without one, can
     // change where the bases begin.
-    const bool headerMayChange = s_.headerEnd == 0 ? position == 0 || s_.startsWithMark
-                                                   : position < s_.headerEnd;
+    const bool headerMayChange =
+        s_.headerEnd == 0 ? position == 0 || s_.startsWithMark : position < s_.headerEnd;
     State before;
     if (headerMayChange)
         before = s_;
@@ -122,8 +122,7 @@ BaseEdit EditorBases::edit(std::int64_t position, std::int64_t removed, std::int
     findHeader(s_);
 
     if (!headerMayChange || (before.headerEnd == s_.headerEnd && position >= s_.headerEnd))
-        return {basePosition, baseRemoved,
-                static_cast<std::size_t>(inserted) - insertedBreaks};
+        return {basePosition, baseRemoved, static_cast<std::size_t>(inserted) - insertedBreaks};
 
     // Everything before the first unit that is a base on both sides and lies after the edit
     // counts as replaced; the bases from there on are the same.

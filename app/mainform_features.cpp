@@ -1,0 +1,144 @@
+// The main window's open document and its features on screen: the document follows the
+// editor's edits and the commands, the editor paints the features, the Features window lists
+// them, and a row selected there selects the feature's bases.
+
+#include "app/mainform.h"
+
+#include "app/documenteditor.h"
+#include "controls/featurecolors.h"
+#include "document/document.h"
+#include "document/fileformat.h"
+#include "featurewindow/featureswindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+FeaturesWindow* MainForm::featuresWindow() const
+{
+    return featuresWindow_;
+}
+
+void MainForm::createDocument()
+{
+    editor_ = static_cast<DocumentEditor*>(mlSequence);
+    document_ = std::make_unique<helixor::document::Document>(
+        [editor = mlSequence](std::int64_t start, std::int64_t length) {
+            return editor->textRange(start, length).toStdU16String();
+        });
+    connect(mlSequence, &SequenceEditor::contentsChanged, this,
+            [this](std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted) {
+                if (!document_->isAnnotated())
+                    return;
+                document_->textChanged(position, removed, inserted,
+                                       editor_->undoing()
+                                           ? helixor::document::Document::EditKind::Undo
+                                           : helixor::document::Document::EditKind::Edit);
+                scheduleFeatureRefresh();
+            });
+
+    mFeatures = new QAction(QStringLiteral("Features..."), this);
+    mFeatures->setObjectName(QStringLiteral("mFeatures"));
+    connect(mFeatures, &QAction::triggered, this, &MainForm::mFeaturesClick);
+    featuresSeparator_ = new QAction(this);
+    featuresSeparator_->setSeparator(true);
+}
+
+void MainForm::runCommand(helixor::annotation::SequenceCommand command,
+                          void (*run)(helixor::TextEditor&))
+{
+    if (!document_->isAnnotated()) {
+        run(*mlSequence);
+        return;
+    }
+    document_->beginCommand(command, mlSequence->text());
+    run(*mlSequence);
+    document_->endCommand();
+    scheduleFeatureRefresh();
+}
+
+void MainForm::documentChanged()
+{
+    const bool annotated = document_->isAnnotated();
+    const bool listed = mTools->actions().contains(mFeatures);
+    if (annotated && !listed) {
+        mTools->addAction(featuresSeparator_);
+        mTools->addAction(mFeatures);
+    } else if (!annotated && listed) {
+        mTools->removeAction(featuresSeparator_);
+        mTools->removeAction(mFeatures);
+    }
+    if (!annotated) {
+        mlSequence->clearDecorations();
+        if (featuresWindow_ != nullptr)
+            featuresWindow_->hide();
+    }
+    refreshFeatures();
+    updateFeatureStatus();
+}
+
+void MainForm::scheduleFeatureRefresh()
+{
+    // Typing fast sends many edits between two paints: the features are painted and listed
+    // anew once for them all. Until then the editor moves its bands with the text itself.
+    if (featureRefreshPending_)
+        return;
+    featureRefreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        featureRefreshPending_ = false;
+        refreshFeatures();
+        updateFeatureStatus();
+    });
+}
+
+void MainForm::refreshFeatures()
+{
+    const helixor::document::Document& doc = *document_;
+    if (!doc.isAnnotated())
+        return;
+    const helixor::document::EditorBases& bases = doc.bases();
+    std::vector<EditorDecoration> bands;
+    bands.reserve(doc.features().size());
+    for (const helixor::seqio::Feature& feature : doc.features()) {
+        const QColor color = featureColor(feature.key);
+        for (const helixor::seqio::LocationPart& part : helixor::seqio::partsOf(feature.location)) {
+            const helixor::seqio::LocationSpan& span = part.span;
+            if (!span.remote.empty() || span.kind == helixor::seqio::LocationSpan::Kind::Between ||
+                span.end <= span.start)
+                continue;
+            bands.push_back(
+                {bases.offsetOfBase(span.start), bases.offsetOfBase(span.end - 1) + 1, color});
+        }
+    }
+    mlSequence->setDecorations(std::move(bands));
+    if (featuresWindow_ != nullptr && featuresWindow_->isVisible())
+        featuresWindow_->setFeatures(doc.features(), bases.baseCount());
+}
+
+void MainForm::mFeaturesClick()
+{
+    if (!document_->isAnnotated())
+        return;
+    if (featuresWindow_ == nullptr) {
+        featuresWindow_ = new FeaturesWindow(this);
+        featuresWindow_->setObjectName(QStringLiteral("FeaturesWindow"));
+        connect(featuresWindow_, &FeaturesWindow::featureSelected, this, &MainForm::selectFeature);
+        // Beside the main window, where there is room on its right.
+        featuresWindow_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    featuresWindow_->setFeatures(document_->features(), document_->bases().baseCount());
+    featuresWindow_->show();
+    featuresWindow_->raise();
+    featuresWindow_->activateWindow();
+}
+
+void MainForm::selectFeature(int feature)
+{
+    if (feature < 0 || static_cast<std::size_t>(feature) >= document_->features().size())
+        return;
+    const auto [start, end] = document_->featureSpan(static_cast<std::size_t>(feature));
+    mlSequence->setSelStart(start);
+    mlSequence->setSelLength(end - start);
+    // The selection's start in view, also for a feature longer than the screen.
+    mlSequence->scrollToOffset(start);
+}
