@@ -4,6 +4,7 @@
 
 #include "app/mainform.h"
 
+#include "annotation/featuresequence.h"
 #include "app/documenteditor.h"
 #include "controls/featurecolors.h"
 #include "document/document.h"
@@ -123,6 +124,24 @@ void MainForm::mFeaturesClick()
         featuresWindow_ = new FeaturesWindow(this);
         featuresWindow_->setObjectName(QStringLiteral("FeaturesWindow"));
         connect(featuresWindow_, &FeaturesWindow::featureSelected, this, &MainForm::selectFeature);
+        const auto provider = [this](helixor::annotation::FeatureFormat format) {
+            return [this, format](int feature) {
+                FeaturesWindow::CopyText copy;
+                try {
+                    copy.text = QString::fromStdString(document_->featureText(
+                        mlSequence->text(), static_cast<std::size_t>(feature), format));
+                } catch (const helixor::annotation::TranslationError& error) {
+                    copy.error = QStringLiteral("The CDS cannot be translated: %1.")
+                                     .arg(QString::fromUtf8(error.what()));
+                } catch (const helixor::document::UnwritableRecord& error) {
+                    copy.error = QString::fromUtf8(error.what());
+                }
+                return copy;
+            };
+        };
+        featuresWindow_->setSequenceProvider(provider(helixor::annotation::FeatureFormat::Fasta));
+        featuresWindow_->setTranslationProvider(
+            provider(helixor::annotation::FeatureFormat::Protein));
         // Beside the main window, where there is room on its right.
         featuresWindow_->move(frameGeometry().topRight() + QPoint(8, 0));
     }

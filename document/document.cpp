@@ -312,3 +312,27 @@ seqio::FileRecord Document::currentRecord(std::u16string_view text) const
 }
 
 } // namespace helixor::document
+
+namespace helixor::document {
+
+std::string Document::featureText(std::u16string_view text, std::size_t index,
+                                  annotation::FeatureFormat format) const
+{
+    if (index >= features_->size())
+        return {};
+    seqio::FileRecord record = currentRecord(text);
+    auto one = std::make_shared<seqio::Annotation>(*record.annotation);
+    one->features = {(*features_)[index]};
+    record.annotation = std::move(one);
+    annotation::ExportSettings settings;
+    settings.format = format;
+    std::string out;
+    annotation::appendFeatures(record, settings, out);
+    // Written as the record's only feature, so numbered 1: it takes its own number back.
+    const std::string first = ">" + record.id + "_1 ";
+    if (out.starts_with(first))
+        out.replace(0, first.size(), ">" + record.id + "_" + std::to_string(index + 1) + " ");
+    return out;
+}
+
+} // namespace helixor::document

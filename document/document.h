@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotation/commandtraits.h"
+#include "annotation/featureexport.h"
 #include "document/editorbases.h"
 #include "seqio/feature.h"
 #include "seqio/sequencefile.h"
@@ -87,6 +88,12 @@ public:
     // for a plain document, whose file format then writes a minimal header). Throws
     // UnwritableRecord for a lone surrogate, which a file cannot hold.
     seqio::FileRecord currentRecord(std::u16string_view text) const;
+
+    // Feature `index` of the record in `text` as the command-line tool's `features` writes it
+    // (Fasta: its letters, Protein: the translation of a CDS), numbered as in the record.
+    // Throws annotation::TranslationError for a CDS that cannot be translated.
+    std::string featureText(std::u16string_view text, std::size_t index,
+                            annotation::FeatureFormat format) const;
 
 private:
     using Features = std::shared_ptr<const std::vector<seqio::Feature>>;
