@@ -14,6 +14,8 @@
 #include "tests/support/modalwatcher.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QItemSelectionModel>
@@ -218,6 +220,37 @@ private slots:
         QTRY_COMPARE(form->lFeature->text(), QStringLiteral("CDS A"));
         editor()->setSelStart(3);
         QTRY_COMPARE(form->lFeature->text(), QString());
+    }
+
+    // The context menu's copies are what the command-line tool's features command writes.
+    void copySequenceAndTranslation()
+    {
+#ifndef HELIXOR_CLI
+        QSKIP("The command-line tool is not built.");
+#else
+        QVERIFY(form->openFile(dataFile("hx174.gbk")));
+        FeaturesWindow* window = openFeatures();
+        const auto tool = [](const char* format) {
+            QProcess process;
+            process.start(QStringLiteral(HELIXOR_CLI),
+                          {QStringLiteral("features"), QStringLiteral("--format"),
+                           QLatin1String(format), dataFile("hx174.gbk")});
+            process.waitForFinished(30000);
+            // Each record of the output, by its title's number.
+            const QString out = QString::fromUtf8(process.readAllStandardOutput());
+            QStringList records = out.split(QLatin1Char('>'), Qt::SkipEmptyParts);
+            for (QString& record : records)
+                record.prepend(QLatin1Char('>'));
+            return records;
+        };
+        const QStringList sequences = tool("fasta");
+        const QStringList proteins = tool("protein");
+        QVERIFY(sequences.size() > 3 && proteins.size() == 2);
+        window->copySequence(3);
+        QCOMPARE(QApplication::clipboard()->text(), sequences.at(3));
+        window->copyTranslation(3);
+        QCOMPARE(QApplication::clipboard()->text(), proteins.at(1));
+#endif
     }
 
     // Typing inside a feature stretches it, typing before it moves it, in the window's list
