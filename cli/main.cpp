@@ -77,8 +77,7 @@ constexpr CommandInfo commands[] = {
      "Primer Check report of each record: Tm (Wallace rule), length, G/C content, base counts",
      false},
     {"convert", Command::Convert,
-     "Write each record in another format (-O), changing nothing else; features come along",
-     true},
+     "Write each record in another format (-O), changing nothing else; features come along", true},
     {"features", Command::Features,
      "List the features of GenBank, EMBL and SnapGene records: BED12, GFF3, or FASTA of each "
      "feature's sequence or each CDS's protein",

@@ -22,7 +22,7 @@ namespace {
 
 using annotation::SequenceCommand;
 
-// Bytes read before the format is decided: more than any format needs to tell itself.
+// Bytes read before the format is decided: far more than any format needs to tell itself.
 constexpr std::size_t sniffBytes = std::size_t{64} << 10;
 
 std::optional<SequenceCommand> sequenceCommandOf(Command command)
@@ -137,16 +137,16 @@ WholeInput readWholeInput(seqio::ByteSource& input)
     bytes.resize(got);
     const seqio::FileFormat annotated = seqio::annotatedFormatOf(bytes);
     if (annotated != seqio::FileFormat::Plain) {
-        // Annotated files are read whole: their records are a few megabases at most, and the
-        // reader needs the whole entry to check it.
+        // Held whole once, in a buffer of the file's size where it is known: the entries are
+        // checked whole before any record is handed out.
         if (got == sniffBytes) {
-            std::size_t size = got;
             const long long stored = input.storedSize();
-            bytes.resize(std::max<std::size_t>(
-                size * 2, stored > 0 ? static_cast<std::size_t>(stored) + 1 : 0));
+            if (stored > 0 && !input.compressed())
+                bytes.reserve(static_cast<std::size_t>(stored) + 1);
+            std::size_t size = got;
             for (;;) {
                 if (size == bytes.size())
-                    bytes.resize(bytes.size() * 2);
+                    bytes.resize(std::max(bytes.capacity(), bytes.size() * 2));
                 const std::size_t n = input.read(bytes.data() + size, bytes.size() - size);
                 if (n == 0)
                     break;
@@ -154,9 +154,9 @@ WholeInput readWholeInput(seqio::ByteSource& input)
             }
             bytes.resize(size);
         }
-        const std::string stem = std::filesystem::path(input.name()).stem().string();
         in.format = annotated;
-        in.records = seqio::readAnnotatedRecords(bytes, annotated, input.name(), stem);
+        in.records = seqio::readAnnotatedRecords(bytes, annotated, input.name(),
+                                                 seqio::recordStem(input.name()));
         in.headers.resize(in.records.size());
         return in;
     }
@@ -165,8 +165,7 @@ WholeInput readWholeInput(seqio::ByteSource& input)
     seqio::RecordStretch r;
     while (reader.next(r)) {
         in.headers.push_back(std::move(r.header));
-        seqio::FileRecord rec = std::move(static_cast<seqio::FileRecord&>(r));
-        in.records.push_back(std::move(rec));
+        in.records.push_back(std::move(static_cast<seqio::FileRecord&>(r)));
         r = seqio::RecordStretch();
     }
     in.format = reader.format();
@@ -210,6 +209,10 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
             } catch (const annotation::TranslationError& err) {
                 failAt(input, records + i + 1, in.records[i], err.what());
             }
+            if (text.size() >= (std::size_t{1} << 20) && out.canTakeBack()) {
+                out.bytes(text);
+                text.clear();
+            }
         }
         records += in.records.size();
         out.bytes(text);
@@ -227,46 +230,37 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
         const std::size_t number = records + i + 1;
         if (r.annotation && format != OutputFormat::Fasta && format != OutputFormat::AsRead) {
             auto changed = std::make_shared<seqio::Annotation>(*r.annotation);
-            changed->features =
-                annotation::featuresAfter(command, r.annotation->features, r.sequence,
-                                          r.annotation->topology);
+            changed->features = annotation::featuresAfter(command, r.annotation->features,
+                                                          r.sequence, r.annotation->topology);
             r.annotation = std::move(changed);
         }
         work(settings.command, r.sequence, r.quality);
         switch (format) {
-        case OutputFormat::AsRead: // FASTQ
-            text += '@';
-            text += in.headers[i];
-            text += br;
-            text += r.sequence;
-            text += br;
-            text += '+';
-            text += br;
-            text += r.quality;
-            text += br;
+        case OutputFormat::AsRead: // FASTQ, which cannot fail once read
+            out.bytes("@");
+            out.bytes(in.headers[i]);
+            out.lineBreak();
+            out.bytes(r.sequence);
+            out.lineBreak();
+            out.bytes("+");
+            out.lineBreak();
+            out.bytes(r.quality);
+            out.lineBreak();
             break;
         case OutputFormat::Fasta: {
-            const bool header = r.annotation || r.hasHeader;
-            if (header) {
-                text += '>';
-                text += r.annotation ? headerOf(r) : in.headers[i];
-                text += br;
+            if (r.annotation || r.hasHeader) {
+                out.bytes(">");
+                out.bytes(r.annotation ? headerOf(r) : in.headers[i]);
+                out.lineBreak();
             }
-            // Annotated records are in lines of 60 as the databases write FASTA; others keep
-            // the input's line length where the command keeps the length.
-            const std::size_t width = settings.width.value_or(
-                r.annotation ? 60 : sameLength ? r.lineLength : 60);
-            const std::string_view seq = r.sequence;
-            if (width == 0) {
-                text += seq;
-                if (!seq.empty())
-                    text += br;
-            } else {
-                for (std::size_t at = 0; at < seq.size(); at += width) {
-                    text += seq.substr(at, width);
-                    text += br;
-                }
-            }
+            // Annotated records in lines of 60, as the databases write FASTA; others keep the
+            // input's line length where the command keeps the length.
+            const std::size_t width = settings.width.value_or(r.annotation ? 60
+                                                              : sameLength ? r.lineLength
+                                                                           : 60);
+            std::size_t column = 0;
+            out.wrapped(r.sequence, width, column, seqio::isAsciiBytes(r.sequence));
+            out.endWrapped(column);
             break;
         }
         case OutputFormat::GenBank:

@@ -158,6 +158,12 @@ std::string withoutFinalStop(std::string text)
     return text;
 }
 
+// Letters, and the gap and stop marks some files hold.
+bool isSequenceLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '*' || c == '.';
+}
+
 // Qualifiers whose wrapped lines join without a blank: their values hold none.
 bool joinsWithoutBlank(std::string_view name)
 {
@@ -337,7 +343,7 @@ private:
             if (isBlank(c) || isDigit(c))
                 continue;
             const auto u = static_cast<unsigned char>(c);
-            if (u < 0x21 || u >= 0x7F || c == '/') {
+            if (!isSequenceLetter(c)) {
                 failAt(line, u >= 0x21 && u < 0x7F
                                  ? std::string("the sequence holds the character '") + c + "'"
                                  : "the sequence holds a byte that is not a letter (" +

@@ -190,8 +190,9 @@ void writeFeatures(const std::vector<Feature>& features, const Layout& layout, W
 void checkSequence(const FileRecord& r, std::string_view format)
 {
     for (std::size_t i = 0; i < r.sequence.size(); ++i) {
-        const auto u = static_cast<unsigned char>(r.sequence[i]);
-        if (u < 0x21 || u >= 0x7F || (u >= '0' && u <= '9') || u == '/') {
+        const char c = r.sequence[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '*' ||
+              c == '.')) {
             throw SequenceFileError("Record " + (r.id.empty() ? std::string(unnamed) : r.id) +
                                     " cannot be written as " + std::string(format) +
                                     ": its sequence holds a character the format cannot hold "

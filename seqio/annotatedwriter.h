@@ -13,7 +13,7 @@ namespace helixor::seqio {
 // blocks of ten after a right-aligned position. A record read from GenBank keeps its header
 // lines as read; any other record gets the header a minimal valid entry needs. Reading the
 // entry back gives the same record. Throws SequenceFileError when the sequence holds a
-// character the format cannot hold (digits, blanks, control characters, '/', non-ASCII).
+// character the format cannot hold: anything but letters and the marks '-', '*' and '.'.
 void appendGenBank(const FileRecord& record, std::string& out, std::string_view lineBreak = "\n");
 
 // Appends the record as one EMBL entry, ID line to "//": "FT" feature lines with keys at

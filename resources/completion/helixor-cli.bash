@@ -6,7 +6,7 @@ _helixor_cli()
     _init_completion || return
 
     local commands="clean-dna clean-protein complement reverse revcomp t2u u2t upper lower
-        invert-case translate view primer find"
+        invert-case translate view primer find convert features"
     local common="-h --help -o --output -j --threads --crlf"
     local width="-w --width"
 
@@ -40,7 +40,19 @@ _helixor_cli()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
+            if [[ $command == features ]]; then
+                COMPREPLY=($(compgen -W "bed gff3 fasta protein" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "bed tsv" -- "$cur"))
+            fi
+            return
+            ;;
+        -O | --output-format)
+            COMPREPLY=($(compgen -W "fasta genbank embl" -- "$cur"))
+            return
+            ;;
+        --type)
+            COMPREPLY=($(compgen -W "CDS gene mRNA misc_feature promoter primer_bind rep_origin source" -- "$cur"))
             return
             ;;
     esac
@@ -57,8 +69,11 @@ _helixor_cli()
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            clean-dna | clean-protein | complement | reverse | revcomp | t2u | u2t | upper | lower | invert-case)
-                options="$common $width"
+            clean-dna | clean-protein | complement | reverse | revcomp | t2u | u2t | upper | lower | invert-case | convert)
+                options="$common $width -O --output-format"
+                ;;
+            features)
+                options="$common $width --type --format"
                 ;;
             translate)
                 options="$common $width --frame --table --stop-symbol --resolve-ambiguous"
