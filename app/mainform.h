@@ -28,6 +28,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class SequenceEditor;
 
 // The program's main window: the sequence editor, the eight command buttons under it and the
@@ -193,7 +194,7 @@ private:
                     void (*run)(helixor::TextEditor&));
     // After a record is opened or closed: the Features entry, the window and the status bar.
     void documentChanged();
-    // Paints the features and lists them anew, once the events of the moment are handled.
+    // After an edit: the bands and the list made anew once typing pauses.
     void scheduleFeatureRefresh();
     void refreshFeatures();
     void selectFeature(int feature);
@@ -204,8 +205,8 @@ private:
     DocumentEditor* editor_ = nullptr; // mlSequence, which tells its Undo from other edits
     QPointer<FeaturesWindow> featuresWindow_;
     QAction* featuresSeparator_ = nullptr; // before Features... in Tools
-    bool featureRefreshPending_ = false;
-    QString suggestedName_; // for Save As of a record that is not saved in place
+    QTimer* featureTimer_ = nullptr;       // the bands and the list made anew once typing pauses
+    QString suggestedName_;                // for Save As of a record that is not saved in place
     QString lastFolder_;
     QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar
 };

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <cstdint>
+
 FeaturesWindow* MainForm::featuresWindow() const
 {
     return featuresWindow_;
@@ -41,6 +43,10 @@ void MainForm::createDocument()
     mFeatures = new QAction(QStringLiteral("Features..."), this);
     mFeatures->setObjectName(QStringLiteral("mFeatures"));
     connect(mFeatures, &QAction::triggered, this, &MainForm::mFeaturesClick);
+    featureTimer_ = new QTimer(this);
+    featureTimer_->setSingleShot(true);
+    featureTimer_->setInterval(150);
+    connect(featureTimer_, &QTimer::timeout, this, &MainForm::refreshFeatures);
     featuresSeparator_ = new QAction(this);
     featuresSeparator_->setSeparator(true);
 }
@@ -55,7 +61,8 @@ void MainForm::runCommand(helixor::annotation::SequenceCommand command,
     document_->beginCommand(command, mlSequence->text());
     run(*mlSequence);
     document_->endCommand();
-    scheduleFeatureRefresh();
+    refreshFeatures();
+    updateFeatureStatus();
 }
 
 void MainForm::documentChanged()
@@ -80,40 +87,32 @@ void MainForm::documentChanged()
 
 void MainForm::scheduleFeatureRefresh()
 {
-    // Typing fast sends many edits between two paints: the features are painted and listed
-    // anew once for them all. Until then the editor moves its bands with the text itself.
-    if (featureRefreshPending_)
-        return;
-    featureRefreshPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        featureRefreshPending_ = false;
-        refreshFeatures();
-        updateFeatureStatus();
-    });
+    // Until the timer runs out the editor moves its bands with the text itself, by the same
+    // rule at a band's edges as the features' own; the exact ones then replace them.
+    // The status bar follows with textChanged.
+    featureTimer_->start();
 }
 
 void MainForm::refreshFeatures()
 {
+    featureTimer_->stop();
     const helixor::document::Document& doc = *document_;
     if (!doc.isAnnotated())
         return;
-    const helixor::document::EditorBases& bases = doc.bases();
     std::vector<EditorDecoration> bands;
-    bands.reserve(doc.features().size());
-    for (const helixor::seqio::Feature& feature : doc.features()) {
-        const QColor color = featureColor(feature.key);
-        for (const helixor::seqio::LocationPart& part : helixor::seqio::partsOf(feature.location)) {
-            const helixor::seqio::LocationSpan& span = part.span;
-            if (!span.remote.empty() || span.kind == helixor::seqio::LocationSpan::Kind::Between ||
-                span.end <= span.start)
-                continue;
-            bands.push_back(
-                {bases.offsetOfBase(span.start), bases.offsetOfBase(span.end - 1) + 1, color});
+    bands.reserve(doc.featureCount());
+    std::size_t colored = SIZE_MAX;
+    QColor color;
+    doc.forEachBand([&](std::size_t feature, std::int64_t from, std::int64_t to) {
+        if (feature != colored) {
+            color = featureColor(doc.featureBody(feature).key);
+            colored = feature;
         }
-    }
+        bands.push_back({from, to, color});
+    });
     mlSequence->setDecorations(std::move(bands));
     if (featuresWindow_ != nullptr && featuresWindow_->isVisible())
-        featuresWindow_->setFeatures(doc.features(), bases.baseCount());
+        featuresWindow_->setFeatures(doc.features(), doc.bases().baseCount());
 }
 
 void MainForm::mFeaturesClick()
@@ -153,7 +152,7 @@ void MainForm::mFeaturesClick()
 
 void MainForm::selectFeature(int feature)
 {
-    if (feature < 0 || static_cast<std::size_t>(feature) >= document_->features().size())
+    if (feature < 0 || static_cast<std::size_t>(feature) >= document_->featureCount())
         return;
     const auto [start, end] = document_->featureSpan(static_cast<std::size_t>(feature));
     mlSequence->setSelStart(start);

@@ -86,7 +86,7 @@ void MainForm::updateFeatureStatus()
         lFeature->clear();
         return;
     }
-    const helixor::seqio::Feature& feature = doc.features()[*at];
+    const helixor::seqio::Feature& feature = doc.featureBody(*at);
     const std::string_view name = helixor::annotation::featureName(feature);
     QString text = QString::fromStdString(feature.key);
     if (name != feature.key)

@@ -74,7 +74,7 @@ std::u16string basesOf(std::u16string_view text, std::int64_t headerEnd)
 } // namespace
 
 Document::Document(TextReader reader)
-    : reader_(std::move(reader)), features_(std::make_shared<const std::vector<seqio::Feature>>())
+    : reader_(std::move(reader)), features_(std::make_shared<const std::vector<Held>>())
 {
 }
 
@@ -103,7 +103,7 @@ void Document::setRecord(const seqio::FileRecord& record, std::u16string_view ed
     record_ = seqio::FileRecord{record.hasHeader,  record.id,        record.description, {}, {},
                                 record.lineLength, record.annotation};
     annotation_ = record.annotation;
-    features_ = std::make_shared<const std::vector<seqio::Feature>>(annotation_->features);
+    features_ = held(annotation_->features);
     bases_.reset(editorText);
     undo_ = {};
     inCommand_ = false;
@@ -113,7 +113,7 @@ void Document::clearRecord()
 {
     record_ = {};
     annotation_.reset();
-    features_ = std::make_shared<const std::vector<seqio::Feature>>();
+    features_ = std::make_shared<const std::vector<Held>>();
     bases_.reset({});
     undo_ = {};
     inCommand_ = false;
@@ -124,9 +124,42 @@ seqio::Topology Document::topology() const
     return annotation_ != nullptr ? annotation_->topology : seqio::Topology::Linear;
 }
 
-void Document::setFeatures(std::vector<seqio::Feature> features)
+Document::Features Document::held(const std::vector<seqio::Feature>& features)
 {
-    features_ = std::make_shared<const std::vector<seqio::Feature>>(std::move(features));
+    auto out = std::make_shared<std::vector<Held>>();
+    out->reserve(features.size());
+    for (const seqio::Feature& f : features)
+        out->push_back({std::make_shared<const seqio::Feature>(f), f.location});
+    return out;
+}
+
+Document::Features Document::edited(const std::vector<Held>& from, const BaseEdit& edit,
+                                    std::size_t length) const
+{
+    // Feature by feature as annotation::afterEdit does for a list: a feature whose location
+    // keeps no base goes, the others keep their order.
+    const annotation::Edit e{edit.position, edit.removed, edit.inserted};
+    auto out = std::make_shared<std::vector<Held>>();
+    out->reserve(from.size());
+    for (const Held& h : from) {
+        if (std::optional<seqio::Location> l =
+                annotation::afterEdit(h.location, e, length, topology()))
+            out->push_back({h.body, std::move(*l)});
+    }
+    return out;
+}
+
+const std::vector<seqio::Feature>& Document::features() const
+{
+    if (madeFrom_ != features_) {
+        made_.clear();
+        made_.reserve(features_->size());
+        for (const Held& h : *features_) {
+            made_.push_back({h.body->key, h.location, h.body->qualifiers});
+        }
+        madeFrom_ = features_;
+    }
+    return made_;
 }
 
 void Document::textChanged(std::int64_t position, std::int64_t removed, std::int64_t inserted,
@@ -144,8 +177,7 @@ void Document::textChanged(std::int64_t position, std::int64_t removed, std::int
     if (kind == EditKind::Undo && takeBack(position, removed, inserted)) {
         // Restored; what it took back is now the step a second Undo would take back.
     } else if (edit.changed()) {
-        setFeatures(annotation::afterEdit(*features_, {edit.position, edit.removed, edit.inserted},
-                                          lengthBefore, topology()));
+        features_ = edited(*features_, edit, lengthBefore);
     }
 
     // Typing goes on where the last edit stopped: the editor takes it back with that edit.
@@ -190,9 +222,7 @@ bool Document::takeBack(std::int64_t position, std::int64_t removed, std::int64_
             return false;
         // The steps before j, typed on where the first stopped, are one longer first edit.
         const BaseEdit kept{undo_.first.position, undo_.first.removed, step.basesInsertedBefore};
-        setFeatures(annotation::afterEdit(*undo_.before,
-                                          {kept.position, kept.removed, kept.inserted},
-                                          undo_.lengthBefore, topology()));
+        features_ = edited(*undo_.before, kept, undo_.lengthBefore);
         return true;
     }
     return false;
@@ -203,7 +233,7 @@ void Document::beginCommand(annotation::SequenceCommand command, std::u16string_
     if (!isAnnotated())
         return;
     commandFeatures_ = annotation::featuresAfter(
-        command, *features_, basesOf(textBefore, bases_.headerEnd()), topology());
+        command, features(), basesOf(textBefore, bases_.headerEnd()), topology());
     inCommand_ = true;
     commandChanged_ = false;
 }
@@ -214,11 +244,44 @@ void Document::endCommand()
         return;
     inCommand_ = false;
     if (commandChanged_) {
-        setFeatures(std::move(commandFeatures_));
+        features_ = held(commandFeatures_);
         // The editor forgets its undo step when a command sets the text.
         undo_ = {};
     }
     commandFeatures_.clear();
+}
+
+namespace {
+
+// Calls f(start, end) for each leaf of the location on this record that holds bases.
+template <typename F> void forEachLocalRange(const seqio::Location& location, F& f)
+{
+    if (location.kind != seqio::Location::Kind::Span) {
+        for (const seqio::Location& child : location.children)
+            forEachLocalRange(child, f);
+        return;
+    }
+    const seqio::LocationSpan& span = location.span;
+    if (span.remote.empty() && span.kind != seqio::LocationSpan::Kind::Between &&
+        span.end > span.start)
+        f(span.start, span.end);
+}
+
+} // namespace
+
+void Document::forEachBand(
+    const std::function<void(std::size_t, std::int64_t, std::int64_t)>& f) const
+{
+    const std::size_t count = bases_.baseCount();
+    for (std::size_t i = 0; i < features_->size(); ++i) {
+        const auto band = [&](std::size_t start, std::size_t end) {
+            start = std::min(start, count);
+            end = std::min(end, count);
+            if (end > start)
+                f(i, bases_.offsetOfBase(start), bases_.offsetOfBase(end - 1) + 1);
+        };
+        forEachLocalRange((*features_)[i].location, band);
+    }
 }
 
 std::pair<std::int64_t, std::int64_t> Document::featureSpan(std::size_t index) const
@@ -229,7 +292,7 @@ std::pair<std::int64_t, std::int64_t> Document::featureSpan(std::size_t index) c
     std::size_t last = 0;
     bool any = false;
     const std::size_t count = bases_.baseCount();
-    for (const seqio::LocationPart& part : seqio::partsOf((*features_)[index].location)) {
+    for (const seqio::LocationPart& part : seqio::partsOf(location(index))) {
         if (!part.span.remote.empty())
             continue;
         std::size_t start = part.span.start;
@@ -259,14 +322,11 @@ std::optional<std::size_t> Document::featureAt(std::int64_t offset) const
     for (std::size_t i = 0; i < features_->size(); ++i) {
         bool holds = false;
         std::size_t length = 0;
-        for (const seqio::LocationPart& part : seqio::partsOf((*features_)[i].location)) {
-            const seqio::LocationSpan& span = part.span;
-            if (!span.remote.empty() || span.kind == seqio::LocationSpan::Kind::Between ||
-                span.end <= span.start)
-                continue;
-            length += span.end - span.start;
-            holds = holds || (span.start <= base && base < span.end);
-        }
+        const auto range = [&](std::size_t start, std::size_t end) {
+            length += end - start;
+            holds = holds || (start <= base && base < end);
+        };
+        forEachLocalRange((*features_)[i].location, range);
         // Of two as short, the later: a file lists the gene before its CDS.
         if (holds && (!best || length <= bestLength)) {
             best = i;
@@ -305,7 +365,7 @@ seqio::FileRecord Document::currentRecord(std::u16string_view text) const
     out.sequence = utf8Of(basesOf(text, headerEnd));
     if (annotation_ != nullptr) {
         auto annotation = std::make_shared<seqio::Annotation>(*annotation_);
-        annotation->features = *features_;
+        annotation->features = features();
         out.annotation = std::move(annotation);
     }
     return out;
@@ -322,7 +382,7 @@ std::string Document::featureText(std::u16string_view text, std::size_t index,
         return {};
     seqio::FileRecord record = currentRecord(text);
     auto one = std::make_shared<seqio::Annotation>(*record.annotation);
-    one->features = {(*features_)[index]};
+    one->features = {features()[index]};
     record.annotation = std::move(one);
     annotation::ExportSettings settings;
     settings.format = format;

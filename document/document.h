@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -58,7 +59,20 @@ public:
     // The record as read (identifier, description, annotation); its features are those of the
     // file, not those of now.
     const seqio::FileRecord& recordAsRead() const { return record_; }
-    const std::vector<seqio::Feature>& features() const { return *features_; }
+    // The features as they now stand. Made from the held ones when asked after a change: the
+    // edits themselves move locations only, never copy qualifiers.
+    const std::vector<seqio::Feature>& features() const;
+    std::size_t featureCount() const { return features_->size(); }
+    // Feature `index`'s key and qualifiers (its location there is the one read, not now's).
+    const seqio::Feature& featureBody(std::size_t index) const { return *(*features_)[index].body; }
+    // Its location now.
+    const seqio::Location& location(std::size_t index) const
+    {
+        return (*features_)[index].location;
+    }
+    // Calls f(feature, from, to) with the editor stretch [from, to) of every part of every
+    // feature that holds bases on this record, in feature order.
+    void forEachBand(const std::function<void(std::size_t, std::int64_t, std::int64_t)>& f) const;
     seqio::Topology topology() const;
     const EditorBases& bases() const { return bases_; }
 
@@ -96,7 +110,15 @@ public:
                             annotation::FeatureFormat format) const;
 
 private:
-    using Features = std::shared_ptr<const std::vector<seqio::Feature>>;
+    // A feature as held: what the file said of it, shared by every state, and where it is now.
+    struct Held {
+        std::shared_ptr<const seqio::Feature> body;
+        seqio::Location location;
+    };
+    using Features = std::shared_ptr<const std::vector<Held>>;
+    static Features held(const std::vector<seqio::Feature>& features);
+    // The features after an edit in bases on a sequence of `length` bases.
+    Features edited(const std::vector<Held>& from, const BaseEdit& edit, std::size_t length) const;
 
     // The edits the editor's Undo would take back together: one edit, then the typing that
     // went on where it stopped. `before` are the features before the first.
@@ -118,7 +140,6 @@ private:
         std::int64_t end = 0;          // where the last step's text ends
     };
     bool takeBack(std::int64_t position, std::int64_t removed, std::int64_t inserted);
-    void setFeatures(std::vector<seqio::Feature> features);
 
     TextReader reader_;
     std::filesystem::path path_;
@@ -132,6 +153,9 @@ private:
     Features features_;
     EditorBases bases_;
     UndoRun undo_;
+
+    mutable std::vector<seqio::Feature> made_; // features(), made from features_
+    mutable Features madeFrom_;
 
     bool inCommand_ = false;
     bool commandChanged_ = false;
