@@ -305,6 +305,22 @@ std::pair<std::int64_t, std::int64_t> Document::featureSpan(std::size_t index) c
     }
     if (!any)
         return {0, 0};
+    // A feature across the origin of a circular record (parts up to the end and on from 0)
+    // is selected from its start to the end of the sequence: one selection cannot go round.
+    if (topology() == seqio::Topology::Circular && first == 0 && last >= count) {
+        std::size_t start = count;
+        bool crosses = false;
+        for (const seqio::LocationPart& part : seqio::partsOf(location(index))) {
+            if (!part.span.remote.empty() || part.span.end <= part.span.start)
+                continue;
+            if (part.span.start > 0 && part.span.end >= count)
+                crosses = true;
+            if (part.span.start > 0)
+                start = std::min(start, part.span.start);
+        }
+        if (crosses && start < count)
+            first = start;
+    }
     first = std::min(first, count);
     last = std::min(last, count);
     const std::int64_t from = bases_.offsetOfBase(first);

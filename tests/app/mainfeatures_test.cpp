@@ -214,6 +214,13 @@ private slots:
         QCOMPARE(QString::fromStdU16String(editor()->selText()).remove(QStringLiteral("\r\n")),
                  bases.mid(99, 130));
 
+        // join(301..420,1..90) goes round the origin: from its start to the sequence's end.
+        window->tbFeatures->selectionModel()->setCurrentIndex(
+            window->model()->index(1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(editor()->selStart(), offsetOfBase(300));
+        QCOMPARE(editor()->selStart() + editor()->selLength(), editor()->textLength());
+
         editor()->setSelStart(offsetOfBase(120));
         QTRY_COMPARE(form->lFeature->text(), QStringLiteral("CDS B"));
         editor()->setSelStart(offsetOfBase(10));
