@@ -50,8 +50,11 @@ Got readAll(const std::string& bytes, std::size_t stretch)
             return s.size() <= 3 || s.size() - 3 <= stretch;
         };
         while (reader.next(r)) {
-            const bool fastq = reader.format() == FileFormat::Fastq;
-            HX_CHECK(fits(r.sequence) || fastq);
+            // FASTQ records, and those of GenBank, EMBL and SnapGene files, come whole.
+            const FileFormat f = reader.format();
+            const bool whole = f == FileFormat::Fastq || f == FileFormat::GenBank ||
+                               f == FileFormat::Embl || f == FileFormat::SnapGene;
+            HX_CHECK(fits(r.sequence) || whole);
             std::string seq = r.sequence;
             // The first line's length, once told, stays as told; it is told by the last stretch.
             bool known = r.lineLengthKnown;

@@ -70,6 +70,16 @@ records = {
 for i, (name, b) in enumerate(records.items()):
     write('fuzz_recordreader', name, bytes([i % 4]) + struct.pack('<H', 7) + b)
 
+# Annotated files: a mode byte (0 GenBank, 1 EMBL, 2 a location, 3 SnapGene), then the bytes;
+# the seeds are the test fixtures and a few locations.
+fixtures = os.path.join(here, '..', 'tests', 'cli', 'data')
+for mode, name in ((0, 'hx174.gbk'), (1, 'hx13776.embl'), (3, 'small.dna')):
+    with open(os.path.join(fixtures, name), 'rb') as f:
+        write('fuzz_genbank', name, bytes([mode]) + f.read())
+for i, loc in enumerate(['complement(join(1..5,8..10))', 'join(<1..5,J00194.1:100..>202)',
+                         'order(5386^1,102.110,complement(7))']):
+    write('fuzz_genbank', 'location%d' % i, bytes([2]) + loc.encode())
+
 # The edit model: a mode byte, a scan-limit byte, then operations (see fuzz_editmodel.cpp).
 # Pool units: 0 'A', 1 'C', 39 CR, 40 LF, 43 blank, 49 a high surrogate, 51 a low one.
 TYPE, PASTE, REPLACE, REMOVE, INSERT, SET, SELECT, STEP, UNDO = 0, 2, 3, 4, 5, 6, 7, 8, 11

@@ -13,7 +13,7 @@ seconds=${1:-30}
 shift || true
 build=${HELIXOR_FUZZ_BUILD:-build-fuzz}
 all=(fuzz_commands fuzz_transforms fuzz_translate fuzz_primer fuzz_findnext fuzz_patternmatcher
-     fuzz_layout fuzz_editmodel fuzz_recordreader)
+     fuzz_layout fuzz_editmodel fuzz_recordreader fuzz_genbank)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

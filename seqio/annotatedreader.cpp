@@ -72,15 +72,17 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// Words of a value; its lines' ends part words too.
 std::vector<std::string_view> words(std::string_view s)
 {
+    const auto apart = [](char c) { return isBlank(c) || c == '\n'; };
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && isBlank(s[i]))
+        while (i < s.size() && apart(s[i]))
             ++i;
         const std::size_t from = i;
-        while (i < s.size() && !isBlank(s[i]))
+        while (i < s.size() && !apart(s[i]))
             ++i;
         if (i > from)
             out.push_back(s.substr(from, i - from));
@@ -108,11 +110,11 @@ bool isDate(std::string_view s)
     // 06-JUL-2018
     if (s.size() != 11 || s[2] != '-' || s[6] != '-')
         return false;
-    for (const std::size_t i : {0, 1, 7, 8, 9, 10}) {
+    for (const std::size_t i : {0u, 1u, 7u, 8u, 9u, 10u}) {
         if (!isDigit(s[i]))
             return false;
     }
-    for (const std::size_t i : {3, 4, 5}) {
+    for (const std::size_t i : {3u, 4u, 5u}) {
         if (s[i] < 'A' || s[i] > 'Z')
             return false;
     }
@@ -143,10 +145,6 @@ std::string joinLines(std::string_view value)
         if (!out.empty())
             out += ' ';
         out += w;
-    }
-    for (char& c : out) {
-        if (c == '\n')
-            c = ' ';
     }
     return out;
 }
@@ -198,8 +196,8 @@ private:
         std::string label = "Entry " + std::to_string(entry_);
         if (!name_.empty())
             label += " (" + name_ + ")";
-        throw SequenceFileError(file_ + ":" + std::to_string(line + 1) + ": " + label + ": " +
-                                what + ".");
+        throw SequenceFileError(oneLineMessage(file_ + ":" + std::to_string(line + 1) + ": " +
+                                               label + ": " + what + "."));
     }
 
     // ---- the feature table, the same in both formats ----
@@ -305,7 +303,7 @@ private:
         try {
             features_.back().location = parseLocation(location_);
         } catch (const LocationError& e) {
-            failAt(locationLine_, "the location \"" + location_ + "\" of " + label +
+            failAt(locationLine_, "the location \"" + shortened(location_) + "\" of " + label +
                                       " does not parse: " + e.what());
         }
         state_ = State::None;
@@ -372,6 +370,14 @@ private:
         return r;
     }
 
+    // An upper bound of the sequence still to come, so that a length the file only claims
+    // reserves no more memory than the file could fill.
+    std::size_t bytesLeft() const
+    {
+        return static_cast<std::size_t>(lines_.back().data() + lines_.back().size() -
+                                        lines_[at_].data());
+    }
+
     void truncated() const
     {
         failAt(lines_.size() - 1, "the entry ends without its closing \"//\" line (the file is "
@@ -389,7 +395,7 @@ private:
         name_ = a.name;
         length = numberOf(w[1]);
         if (!length)
-            failAt(at_, "the LOCUS line gives no length in bases (\"" + std::string(w[1]) + "\")");
+            failAt(at_, "the LOCUS line gives no length in bases (\"" + shortened(w[1]) + "\")");
         std::size_t i = 2;
         if (i < w.size() && (w[i] == "bp" || w[i] == "aa")) {
             a.protein = w[i] == "aa";
@@ -460,6 +466,8 @@ private:
                 continue;
             }
             if (startsWith(line, "ORIGIN")) {
+                if (length)
+                    sequence.reserve(std::min(*length, bytesLeft()));
                 part = Part::Sequence;
                 hasOrigin = true;
                 originLine = at_;
@@ -538,14 +546,16 @@ private:
         if (dataClassFromName)
             a.dataClass = std::string(
                 tokens[0].substr(static_cast<std::size_t>(first[1].data() - tokens[0].data())));
-        if (!tokens.back().empty() && tokens.back().back() == '.')
+        if (!tokens.back().empty() && tokens.back().back() == '.') {
             tokens.back().pop_back();
+            tokens.back() = std::string(trim(tokens.back()));
+        }
         const std::vector<std::string_view> last = words(tokens.back());
         if (tokens.size() > 1 && last.size() == 2 && (last[1] == "BP" || last[1] == "AA")) {
             length = numberOf(last[0]);
             if (!length)
                 failAt(at_,
-                       "the ID line gives no length in bases (\"" + std::string(last[0]) + "\")");
+                       "the ID line gives no length in bases (\"" + shortened(last[0]) + "\")");
             a.protein = last[1] == "AA";
             tokens.pop_back();
         }
@@ -554,7 +564,7 @@ private:
         bool topologySeen = false;
         for (std::size_t k = 1; k < tokens.size(); ++k) {
             const std::string& t = tokens[k];
-            if (version.empty() && startsWith(t, "SV ")) {
+            if (k == 1 && startsWith(t, "SV ")) { // the version comes right after the name
                 version = std::string(trim(std::string_view(t).substr(3)));
                 continue;
             }
@@ -622,6 +632,8 @@ private:
                 part = Part::Trailer;
             }
             if (code == "SQ") {
+                if (length)
+                    sequence.reserve(std::min(*length, bytesLeft()));
                 part = Part::Sequence;
                 sqLine = at_;
                 continue;
@@ -702,6 +714,26 @@ FileFormat annotatedFormatOf(std::string_view start)
     if (startsWith(start, "ID   "))
         return FileFormat::Embl;
     return FileFormat::Plain;
+}
+
+std::string oneLineMessage(std::string message)
+{
+    for (char& c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = '?';
+    }
+    return message;
+}
+
+std::string shortened(std::string_view text)
+{
+    if (text.size() <= 60)
+        return std::string(text);
+    std::size_t n = 60;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n; // whole characters
+    return std::string(text.substr(0, n)) + "...";
 }
 
 std::string recordStem(std::string_view path)

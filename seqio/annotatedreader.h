@@ -14,6 +14,11 @@ namespace helixor::seqio {
 // bytes to decide.
 FileFormat annotatedFormatOf(std::string_view start);
 
+// A message of the readers made fit for one line: control characters shown as '?'.
+std::string oneLineMessage(std::string message);
+// Text of the file quoted in a message, cut to its first 60 bytes ("...").
+std::string shortened(std::string_view text);
+
 // The name a SnapGene record takes from its file: the file name without its folder and
 // extensions (".dna", ".gz"), blanks made '_'; "unnamed" for standard input.
 std::string recordStem(std::string_view path);

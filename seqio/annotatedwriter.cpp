@@ -146,7 +146,12 @@ std::string oneLine(std::string_view s)
 void writeFeatures(const std::vector<Feature>& features, const Layout& layout, Writer& w)
 {
     for (const Feature& f : features) {
-        const std::string key = oneLine(f.key);
+        // A key is one word; SnapGene files may hold anything there.
+        std::string key = f.key.empty() ? std::string("misc_feature") : oneLine(f.key);
+        for (char& c : key) {
+            if (isBlank(c))
+                c = '_';
+        }
         const std::string location = formatLocation(f.location);
         const std::size_t keyColumns = std::max<std::size_t>(16, key.size() + 1);
         Cuts atComma;
@@ -224,6 +229,23 @@ std::string definitionOf(const FileRecord& r)
     if (d.empty() || d.back() != '.')
         d += '.';
     return d;
+}
+
+// A word of the LOCUS line from another format's text: no blanks, never a topology.
+std::string locusWord(std::string w)
+{
+    for (char& c : w) {
+        if (isBlank(c))
+            c = '_';
+    }
+    return w == "linear" || w == "circular" ? std::string("DNA") : w;
+}
+
+// An item of the ID line: its ';' part items, so none may hold one.
+std::string idItem(std::string item)
+{
+    std::replace(item.begin(), item.end(), ';', ',');
+    return item == "linear" || item == "circular" ? std::string("genomic DNA") : item;
 }
 
 // Molecule names: GenBank "ss-DNA", "mRNA"; EMBL "genomic DNA", "mRNA".
@@ -332,13 +354,17 @@ void appendGenBank(const FileRecord& r, std::string& out, std::string_view lineB
         locus += name + " " + length;
     locus += a != nullptr && a->protein ? " aa " : " bp ";
     const bool copyHeader = a != nullptr && a->headerFormat == FileFormat::GenBank;
-    const std::string molecule = copyHeader ? a->molecule : genBankMolecule(a);
+    const std::string molecule = copyHeader ? a->molecule : locusWord(genBankMolecule(a));
     // Strandedness in columns 45-47, the molecule from 48, the topology from 56.
-    locus += padded(molecule.size() > 3 && molecule[2] == '-' ? molecule : "   " + molecule, 11);
+    const std::string moleculeField =
+        molecule.size() > 3 && molecule[2] == '-' ? molecule : "   " + molecule;
+    locus += padded(moleculeField, 11);
+    if (moleculeField.size() >= 11)
+        locus += ' ';
     locus += (a != nullptr && a->topology == Topology::Circular) ? "circular" : "linear  ";
-    const std::string division = a != nullptr && !a->division.empty() ? a->division
-                                 : copyHeader                         ? ""
-                                                                      : "UNK";
+    const std::string division = copyHeader                             ? a->division
+                                 : a != nullptr && !a->division.empty() ? locusWord(a->division)
+                                                                        : "UNK";
     const std::string date = a != nullptr && !a->date.empty() ? a->date
                              : copyHeader                     ? ""
                                                               : std::string(emptyDate);
@@ -389,7 +415,11 @@ void appendEmbl(const FileRecord& r, std::string& out, std::string_view lineBrea
     std::string name = copyHeader && !a->name.empty() ? a->name
                        : !accession.empty()           ? accession
                                                       : std::string(unnamed);
-    name = oneLine(name);
+    name = idItem(oneLine(name));
+    for (char& c : name) {
+        if (isBlank(c))
+            c = '_';
+    }
     if (copyHeader) {
         // The identifier is the first accession of the AC line (else the name) with the ID
         // line's version: the version is what follows that accession in the identifier.
@@ -416,10 +446,9 @@ void appendEmbl(const FileRecord& r, std::string& out, std::string_view lineBrea
     if (!version.empty())
         id += " SV " + version + ";";
     id += (a != nullptr && a->topology == Topology::Circular) ? " circular;" : " linear;";
-    id += " " + (copyHeader ? a->molecule : emblMolecule(a)) + ";";
+    id += " " + (copyHeader ? a->molecule : idItem(emblMolecule(a))) + ";";
     id += " " + (copyHeader ? a->dataClass : std::string("STD")) + ";";
-    const std::string division =
-        a != nullptr && !a->division.empty() && copyHeader ? a->division : std::string("UNC");
+    const std::string division = copyHeader ? a->division : std::string("UNC");
     id += " " + division + ";";
     id += " " + std::to_string(r.sequence.size()) + (a != nullptr && a->protein ? " AA." : " BP.");
     w.line(id);

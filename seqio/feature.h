@@ -51,8 +51,11 @@ struct HeaderField {
 
 // What an annotated record holds beyond its identifier, description and sequence.
 struct Annotation {
-    // The format the header fields' keys are in: GenBank, Embl, or SnapGene (no fields).
-    FileFormat headerFormat = FileFormat::GenBank;
+    // The format the header fields' keys are in: GenBank or Embl, whose writer then writes
+    // them back as they are; SnapGene or Plain (an annotation made by the program) for none,
+    // and the writers make the header a minimal entry needs from the record's identifier and
+    // description.
+    FileFormat headerFormat = FileFormat::Plain;
     std::string name;     // the LOCUS name, or the EMBL ID line's accession
     std::string molecule; // as the LOCUS or ID line writes it: "ss-DNA", "mRNA", "genomic DNA"
     Topology topology = Topology::Linear;

@@ -1,5 +1,6 @@
 #include "seqio/snapgene.h"
 
+#include "seqio/annotatedreader.h"
 #include "seqio/feature.h"
 #include "seqio/utf8check.h"
 
@@ -358,8 +359,9 @@ public:
 private:
     [[noreturn]] void fail(std::size_t at, const std::string& what) const
     {
-        throw SequenceFileError(name_ + ": The SnapGene file is damaged at byte offset " +
-                                std::to_string(at) + ": " + what + ".");
+        throw SequenceFileError(oneLineMessage(name_ +
+                                               ": The SnapGene file is damaged at byte offset " +
+                                               std::to_string(at) + ": " + what + "."));
     }
 
     static std::string firstLineOf(const std::string& s)
@@ -395,19 +397,19 @@ private:
         const std::size_t dash = text.find('-');
         const auto number = [&](std::string_view s) {
             if (s.empty() || s.size() > 12)
-                fail(at, "the range \"" + text + "\" is not two positions");
+                fail(at, "the range \"" + shortened(text) + "\" is not two positions");
             std::size_t n = 0;
             for (const char c : s) {
                 if (c < '0' || c > '9')
-                    fail(at, "the range \"" + text + "\" is not two positions");
+                    fail(at, "the range \"" + shortened(text) + "\" is not two positions");
                 n = n * 10 + static_cast<std::size_t>(c - '0');
             }
             if (n == 0)
-                fail(at, "the range \"" + text + "\" starts at 0");
+                fail(at, "the range \"" + shortened(text) + "\" starts at 0");
             return n;
         };
         if (dash == std::string::npos)
-            fail(at, "the range \"" + text + "\" is not two positions");
+            fail(at, "the range \"" + shortened(text) + "\" is not two positions");
         return {number(std::string_view(text).substr(0, dash)),
                 number(std::string_view(text).substr(dash + 1))};
     }

@@ -103,6 +103,7 @@ measure() {
 }
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 
+echo "$(basename "$GENOME"): $(stat -c %s "$GENOME") bytes, $(grep -c '^     CDS' "$GENOME") CDS"
 printf '%-28s %-22s %9s %9s %9s %9s %9s\n' "task" "tool" "median s" "ratio" "cpu s" "cpu ratio" "peak MB"
 # row TASK OURS-COMMAND then pairs of LABEL COMMAND for the others.
 row() {
@@ -130,7 +131,6 @@ row() {
     done
 }
 
-echo "$(basename "$GENOME"): $(stat -c %s "$GENOME") bytes, $(grep -c '^     CDS' "$GENOME") CDS"
 row "convert to FASTA" "$CLI convert $GENOME > $O/h" \
     "seqret" "seqret -auto -sequence $GENOME -osformat fasta -outseq $O/r" \
     "Biopython SeqIO" "$PYTHON $O/bio_fasta.py $GENOME $O/r"
