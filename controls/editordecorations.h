@@ -7,11 +7,13 @@
 #include <vector>
 
 // A stretch of the editor's text [start, end), in editor offsets (code units from 0, a CR LF
-// counting as two), painted as a band of `color` under its units.
+// counting as two), painted as a band of `color` under its units. `tag` is the owner's (the
+// index of the feature the stretch belongs to, say); the editor only hands it back.
 struct EditorDecoration {
     std::int64_t start = 0;
     std::int64_t end = 0;
     QColor color;
+    int tag = -1;
 
     bool operator==(const EditorDecoration&) const = default;
 };
@@ -36,6 +38,15 @@ public:
     {
         if (from < to && !items_.empty())
             visit(0, items_.size(), from, to, f);
+    }
+
+    // The decoration painted on top at `offset` (the innermost of nested ones: the last in
+    // paint order that holds the unit), or nullptr.
+    const EditorDecoration* topAt(std::int64_t offset) const
+    {
+        const EditorDecoration* top = nullptr;
+        forEachIn(offset, offset + 1, [&](const EditorDecoration& d) { top = &d; });
+        return top;
     }
 
     // Moves the decorations with an edit of the text: at `position`, `removed` units went and

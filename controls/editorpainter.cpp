@@ -84,18 +84,61 @@ double EditorPainter::drawRun(QPainter& p, const RowPos& row, std::int64_t from,
     return x1;
 }
 
-// The decorations that meet the row, each as a band of the row's height under its units; a
-// later one (an inner stretch) over an earlier one.
+// The decorations that meet the row as bands of the row's height under their units. Each
+// stretch of the row is filled once, in the colour of the last band over it (an inner feature
+// over the one around it), so that nested and overlapping features cost no more pixels than
+// one: a sweep over the bands' edges with a heap of the bands open there, O(k log k) for the k
+// bands of the row.
 void EditorPainter::drawBands(QPainter& p, const RowPos& row, int y,
                               const EditorDecorations& decorations)
 {
-    const double rowX = editorLeftMargin;
+    bands_.clear();
     decorations.forEachIn(row.start, row.end, [&](const EditorDecoration& d) {
-        const double x0 = layout_.xOf(row, std::max(d.start, row.start));
-        const double x1 = layout_.xOf(row, std::min(d.end, row.end));
-        if (x1 > x0)
-            p.fillRect(QRectF(rowX + x0, y, x1 - x0, metrics_.lineHeight), d.color);
+        bands_.push_back({std::max(d.start, row.start), std::min(d.end, row.end), &d.color});
     });
+    if (bands_.empty())
+        return;
+    edges_.clear();
+    for (const Band& b : bands_) {
+        edges_.push_back(b.start);
+        edges_.push_back(b.end);
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+
+    const auto fill = [&](std::int64_t from, std::int64_t to, const QColor& color) {
+        const double x0 = layout_.xOf(row, from);
+        const double x1 = layout_.xOf(row, to);
+        if (x1 > x0)
+            p.fillRect(QRectF(editorLeftMargin + x0, y, x1 - x0, metrics_.lineHeight), color);
+    };
+    // The bands come sorted by start; `open` holds the indices of those begun, the latest on
+    // top, and drops the ended ones when they reach the top.
+    open_.clear();
+    std::size_t next = 0;
+    std::int64_t runStart = 0;
+    const QColor* runColor = nullptr;
+    for (std::size_t i = 0; i + 1 < edges_.size(); ++i) {
+        const std::int64_t a = edges_[i];
+        while (next < bands_.size() && bands_[next].start <= a) {
+            open_.push_back(next++);
+            std::push_heap(open_.begin(), open_.end());
+        }
+        while (!open_.empty() && bands_[open_.front()].end <= a) {
+            std::pop_heap(open_.begin(), open_.end());
+            open_.pop_back();
+        }
+        const QColor* top = open_.empty() ? nullptr : bands_[open_.front()].color;
+        const bool same = top == runColor || (top && runColor && *top == *runColor);
+        if (!same) {
+            if (runColor)
+                fill(runStart, a, *runColor);
+            runStart = a;
+            runColor = top;
+        }
+    }
+    if (runColor)
+        fill(runStart, edges_.back(), *runColor);
 }
 
 void EditorPainter::paint(QPainter& p, const QRect& clip, const Frame& frame)

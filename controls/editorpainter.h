@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -59,4 +61,14 @@ private:
     const helixor::TextStore& store_;
     helixor::WrapLayout& layout_;
     const EditorMetrics& metrics_;
+
+    // Scratch space of drawBands, kept between rows and paints.
+    struct Band {
+        std::int64_t start;
+        std::int64_t end;
+        const QColor* color;
+    };
+    std::vector<Band> bands_;
+    std::vector<std::int64_t> edges_;
+    std::vector<std::size_t> open_;
 };

@@ -1,17 +1,11 @@
 #include "featurewindow/featurerows.h"
 
+#include "annotation/featuresequence.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace helixor {
-
-std::string featureName(const seqio::Feature& feature)
-{
-    for (const char* name : {"label", "gene", "locus_tag", "product"})
-        if (const std::string* value = feature.qualifier(name))
-            return *value;
-    return feature.key;
-}
 
 namespace {
 
@@ -43,13 +37,16 @@ std::size_t lengthOf(const Parts& parts, std::size_t sequenceLength)
 
 char strandOf(const Parts& parts)
 {
-    if (parts.empty())
-        return '.';
-    const seqio::Strand first = parts.front().strand;
-    for (const seqio::LocationPart& p : parts)
-        if (p.strand != first)
+    char strand = '.';
+    for (const seqio::LocationPart& p : parts) {
+        if (!p.span.remote.empty())
+            continue;
+        const char here = p.strand == seqio::Strand::Forward ? '+' : '-';
+        if (strand != '.' && here != strand)
             return '.';
-    return first == seqio::Strand::Forward ? '+' : '-';
+        strand = here;
+    }
+    return strand;
 }
 
 } // namespace
@@ -74,7 +71,7 @@ std::vector<FeatureRow> featureRows(const std::vector<seqio::Feature>& features,
         FeatureRow row;
         row.feature = i;
         row.key = f.key;
-        row.name = featureName(f);
+        row.name = std::string(annotation::featureName(f));
         row.location = seqio::formatLocation(f.location);
         const Parts parts = seqio::partsOf(f.location);
         row.length = lengthOf(parts, sequenceLength);

@@ -8,25 +8,21 @@
 
 namespace helixor {
 
-// A feature's name: the value of the first of its /label, /gene, /locus_tag and /product
-// qualifiers (in that order of preference), else its key.
-std::string featureName(const seqio::Feature& feature);
-
 // The bases the location names, its parts added up: a base or one base within a range counts
 // one, a site between two bases none. A span that runs over the origin of a circular record
 // (its end before its start) counts the bases from its start to the record's end and from the
 // record's start to its end.
 std::size_t locationLength(const seqio::Location& location, std::size_t sequenceLength);
 
-// '+' when every part of the location is on the forward strand, '-' when every part is on the
-// reverse strand, '.' when the parts differ or there are none.
+// '+' when every part of the location on this record is on the forward strand, '-' when every
+// one is on the reverse strand, '.' when they differ or there are none.
 char locationStrand(const seqio::Location& location);
 
 // What the feature list shows of one feature, worked out once when the list is filled.
 struct FeatureRow {
     std::size_t feature = 0; // its index in the record's features
     std::string key;
-    std::string name;
+    std::string name;     // annotation::featureName
     std::string location; // in the feature table's notation
     std::size_t length = 0;
     char strand = '.';

@@ -21,7 +21,7 @@ FeaturesWindow::FeaturesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(tr("Features"));
     model_ = new FeatureTableModel(this);
     createControls();
-    resize(640, 420);
+    resize(700, 420);
 }
 
 FeaturesWindow::~FeaturesWindow() = default;
@@ -56,7 +56,7 @@ void FeaturesWindow::createControls()
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
     tbFeatures->setColumnWidth(FeatureTableModel::KeyColumn, 14 * digit + 24);
     tbFeatures->setColumnWidth(FeatureTableModel::NameColumn, 16 * digit);
-    tbFeatures->setColumnWidth(FeatureTableModel::LocationColumn, 26 * digit);
+    tbFeatures->setColumnWidth(FeatureTableModel::LocationColumn, 24 * digit);
     tbFeatures->setColumnWidth(FeatureTableModel::LengthColumn, 9 * digit);
     // File order until the user clicks a column's header.
     columns->setSortIndicator(-1, Qt::AscendingOrder);
@@ -80,6 +80,13 @@ void FeaturesWindow::createControls()
                 if (feature >= 0)
                     emit featureSelected(feature);
             });
+    // Enter or a double click on the selected row asks for the feature again (the user may
+    // have moved away from it in the editor).
+    connect(tbFeatures, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        const int feature = model_->featureAt(index.row());
+        if (feature >= 0)
+            emit featureSelected(feature);
+    });
     connect(tbFeatures, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showContextMenu(pos); });
 

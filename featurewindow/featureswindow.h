@@ -59,7 +59,8 @@ public:
     void copyTranslation(int feature);
 
 signals:
-    // The user selected the row of `feature` (its index in the features).
+    // The user selected the row of `feature` (its index in the features), or pressed Enter or
+    // double-clicked on it.
     void featureSelected(int feature);
 
 protected:

@@ -133,9 +133,20 @@ void EditorDecorationsTest::lookupFindsExactlyTheRangesThatMeetAStretch()
     }
     // Paint order: by start, the longer first.
     EditorDecorations store;
-    store.set(decorations({{10, 20}, {5, 8}, {10, 40}, {-3, 2}, {30, 25}}));
+    std::vector<EditorDecoration> tagged =
+        decorations({{10, 20}, {5, 8}, {10, 40}, {-3, 2}, {30, 25}});
+    for (std::size_t i = 0; i < tagged.size(); ++i)
+        tagged[i].tag = static_cast<int>(i);
+    store.set(tagged);
     QCOMPARE(rangesOf(store.items()),
              (std::vector<Range>{{0, 2}, {5, 8}, {10, 40}, {10, 20}, {30, 30}}));
+    // The one on top at a unit is the innermost; the owner's tag comes back with it.
+    const std::vector<std::pair<std::int64_t, int>> tops{
+        {0, 3}, {2, -1}, {5, 1}, {10, 0}, {19, 0}, {20, 2}, {30, 2}, {39, 2}, {40, -1}};
+    for (const auto& [offset, tag] : tops) {
+        const EditorDecoration* top = store.topAt(offset);
+        QCOMPARE(top ? top->tag : -1, tag);
+    }
 }
 
 void EditorDecorationsTest::editsMoveTheRanges_data()
@@ -217,6 +228,19 @@ void EditorDecorationsTest::bandsOnlyUnderTheirUnits()
     }
     // The inner range is painted over the outer one.
     QVERIFY(!cellHas(img, 204, gene));
+
+    // On the sixth line (from 310): a later range over an earlier one, and the earlier one
+    // showing again where the later ones end.
+    const QColor other = otherFeatureColor();
+    ed->setDecorations({{310, 360, other}, {320, 330, cds}, {325, 340, gene}});
+    const QImage img2 = grab();
+    const std::vector<std::tuple<std::ptrdiff_t, std::ptrdiff_t, QColor>> expected{
+        {310, 320, other}, {320, 325, cds}, {325, 340, gene}, {340, 360, other}};
+    for (const auto& [from, to, color] : expected)
+        for (std::ptrdiff_t o = from; o < to; ++o)
+            for (const QColor& c : {other, cds, gene})
+                QVERIFY2(cellHas(img2, o, c) == (c == color), std::to_string(o).c_str());
+    QVERIFY(!cellHas(img2, 360, other));
 }
 
 void EditorDecorationsTest::selectionStaysOverABand()

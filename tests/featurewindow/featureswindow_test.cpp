@@ -3,12 +3,14 @@
 #include "controls/featurecolors.h"
 #include "featurewindow/featurerows.h"
 #include "featurewindow/featuretablemodel.h"
+#include "seqio/annotatedreader.h"
 #include "tests/support/modalwatcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -82,6 +84,7 @@ private slots:
     void cleanup();
 
     void oneRowPerFeature();
+    void rowsOfAGenBankFile();
     void sortsByEachColumnAndBackToFileOrder();
     void selectionFollowsTheFeatureThroughSortAndRefill();
     void filtersByKey();
@@ -147,6 +150,36 @@ void FeaturesWindowTest::oneRowPerFeature()
     w->setFeatures({}, 0);
     QCOMPARE(w->model()->rowCount(), 0);
     QCOMPARE(w->cbKeys->count(), 1);
+}
+
+// A circular phage entry with the locations the feature table allows: over the origin, joined
+// on the minus strand, partial, a site, one base within a range, an order, a single base and a
+// part on another entry.
+void FeaturesWindowTest::rowsOfAGenBankFile()
+{
+    QFile file(QStringLiteral(HELIXOR_ANNOTATED_DATA "/hx174.gbk"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::vector<helixor::seqio::FileRecord> records = helixor::seqio::readAnnotatedRecords(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        helixor::seqio::FileFormat::GenBank, "hx174.gbk");
+    QCOMPARE(records.size(), std::size_t(1));
+    QVERIFY(records[0].annotation);
+    w->setFeatures(records[0].annotation->features, records[0].sequence.size());
+    const FeatureTableModel& m = *w->model();
+    QCOMPARE(column(m, FeatureTableModel::KeyColumn),
+             strs({"source", "gene", "CDS", "CDS", "misc_feature", "misc_feature", "variation",
+                   "misc_feature", "misc_feature", "gene"}));
+    QCOMPARE(names(m), strs({"source", "A", "A", "B", "misc_feature", "misc_feature", "variation",
+                             "misc_feature", "misc_feature", "C"}));
+    QCOMPARE(column(m, FeatureTableModel::LocationColumn),
+             strs({"1..420", "join(301..420,1..90)", "join(301..420,1..90)",
+                   "complement(join(100..150,170..229))", "<230..>260", "265^266", "270.280",
+                   "order(282..285,290..295)", "296", "join(231..240,J00194.1:100..202)"}));
+    QCOMPARE(column(m, FeatureTableModel::LengthColumn),
+             strs({"420", "210", "210", "111", "31", "0", "1", "10", "1", "113"}));
+    QCOMPARE(column(m, FeatureTableModel::StrandColumn),
+             strs({"+", "+", "+", "-", "+", "+", "+", "+", "+", "+"}));
 }
 
 void FeaturesWindowTest::sortsByEachColumnAndBackToFileOrder()
@@ -243,6 +276,10 @@ void FeaturesWindowTest::selectingARowNamesTheFeature()
     QTest::keyClick(t, Qt::Key_Down);
     QCOMPARE(selected.count(), 2);
     QCOMPARE(selected.at(1).at(0).toInt(), 2);
+    // Enter on the selected row asks for it again.
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(selected.count(), 3);
+    QCOMPARE(selected.at(2).at(0).toInt(), 2);
 }
 
 void FeaturesWindowTest::ownerSelectionIsQuietAndShowsTheRow()
