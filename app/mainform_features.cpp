@@ -108,7 +108,7 @@ void MainForm::refreshFeatures()
             color = featureColor(doc.featureBody(feature).key);
             colored = feature;
         }
-        bands.push_back({from, to, color});
+        bands.push_back({from, to, color, static_cast<int>(feature)});
     });
     mlSequence->setDecorations(std::move(bands));
     if (featuresWindow_ != nullptr && featuresWindow_->isVisible())
