@@ -1,25 +1,21 @@
 #include "app/mainform.h"
 
+#include "analysiswindows/orfmapwindow.h"
+#include "analysiswindows/primeranalysiswindow.h"
 #include "analysiswindows/restrictionwindow.h"
 #include "app/artwork.h"
 #include "app/commandline.h"
-#include "app/documentfile.h"
-#include "app/documenttext.h"
-#include "app/filequestions.h"
+#include "app/documenteditor.h"
 #include "app/formfont.h"
 #include "app/infobox.h"
-#include "analysiswindows/orfmapwindow.h"
-#include "analysiswindows/primeranalysiswindow.h"
-#include "app/recordpicker.h"
 #include "controls/accesskeys.h"
 #include "controls/editorfont.h"
 #include "controls/finddialog.h"
 #include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
+#include "document/document.h"
 #include "platform/memory.h"
-#include "seqio/fileidentity.h"
-#include "seqio/sequencefile.h"
 #include "sequence/bodystats.h"
 #include "sequence/commands.h"
 #include "sequence/header.h"
@@ -30,34 +26,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 #include <QWindow>
 
-#include <filesystem>
-#include <new>
 #include <string>
 
 namespace {
+
+using Command = helixor::annotation::SequenceCommand;
 
 // The window's client area as designed; the controls keep their distances to its edges.
 constexpr int designWidth = 589;
@@ -67,53 +54,8 @@ constexpr int designHeight = 447;
 constexpr int minimumFrameWidth = 590;
 constexpr int minimumFrameHeight = 300;
 
-// The status bar under the client area, a fixed strip so that the window's layout stays given
-// in pixels.
-constexpr int statusBarHeight = 22;
-
 constexpr int buttonWidth = 104;
 constexpr int buttonHeight = 25;
-
-char16_t systemDecimalSeparator()
-{
-    // Read anew for every report, so that a change of the regional settings applies at once.
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? u'.' : static_cast<char16_t>(point.at(0).unicode());
-}
-
-const QStringList& fileFilters()
-{
-    static const QStringList filters{
-        QStringLiteral("FASTA (*.fa *.fasta *.fna *.ffn *.faa *.frn)"),
-        QStringLiteral("FASTQ (*.fq *.fastq)"),
-        QStringLiteral("gzip-compressed (*.gz)"),
-        QStringLiteral("All files (*)"),
-    };
-    return filters;
-}
-
-std::filesystem::path toPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-QString displayName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// The first local file among a drag's URLs; empty when there is none.
-QString droppedFile(const QMimeData* mime)
-{
-    if (mime == nullptr || !mime->hasUrls())
-        return {};
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -132,6 +74,7 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
     createControls();
     createActions();
     createMenus();
+    createDocument();
     createStatusBar();
     mlSequence->setReservedShortcuts(SequenceEditor::shortcutsOf(this));
 
@@ -172,7 +115,7 @@ void MainForm::createControls()
     labelFont.setPixelSize(13);
     lSequence->setFont(labelFont);
 
-    mlSequence = new SequenceEditor(Panel);
+    mlSequence = new DocumentEditor(Panel);
     mlSequence->setObjectName(QStringLiteral("mlSequence"));
     mlSequence->setFont(sequenceFont());
     mlSequence->setShortcutMode(SequenceEditor::ShortcutMode::MenuOwnsShortcuts);
@@ -370,51 +313,6 @@ void MainForm::createMenus()
     }
 }
 
-void MainForm::createStatusBar()
-{
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(statusBarHeight);
-    const auto makeField = [this](const char* name) {
-        auto* label = new QLabel(StatusBar);
-        label->setObjectName(QLatin1String(name));
-        label->setContentsMargins(4, 0, 16, 0);
-        StatusBar->addWidget(label);
-        return label;
-    };
-    lBasePosition = makeField("lBasePosition");
-    lSelectedBases = makeField("lSelectedBases");
-    lGC = makeField("lGC");
-
-    // The counts follow the editor's edits; a caret move or a selection only reads them.
-    bodyStats_ = std::make_unique<helixor::BodyStats>(
-        [editor = mlSequence](std::ptrdiff_t start, std::ptrdiff_t length) {
-            return editor->textRange(start, length).toStdU16String();
-        });
-    connect(mlSequence, &SequenceEditor::contentsChanged, this,
-            [this](std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted) {
-                bodyStats_->contentsChanged(position, removed, inserted);
-            });
-    connect(mlSequence, &SequenceEditor::selectionChanged, this, &MainForm::updateStatusBar);
-    connect(mlSequence, &SequenceEditor::textChanged, this, [this] {
-        if (!filePath_.isEmpty())
-            setWindowModified(true);
-        updateStatusBar();
-    });
-    bodyStats_->contentsChanged(0, 0, mlSequence->textLength());
-    updateStatusBar();
-}
-
-void MainForm::updateStatusBar()
-{
-    const helixor::BodyFigures figures =
-        bodyStats_->figures(mlSequence->selStart(), mlSequence->selLength());
-    const helixor::StatusTexts texts = helixor::statusTexts(figures, systemDecimalSeparator());
-    lBasePosition->setText(QString::fromStdU16String(texts.position));
-    lSelectedBases->setText(QString::fromStdU16String(texts.selection));
-    lGC->setText(QString::fromStdU16String(texts.gc));
-}
-
 void MainForm::layoutControls()
 {
     // The editor is anchored to all four sides, the buttons to the left and bottom edges.
@@ -515,47 +413,47 @@ void MainForm::FormCreate(const QStringList& arguments)
 
 void MainForm::btCleanupClick()
 {
-    helixor::dnaCleanUp(*mlSequence);
+    runCommand(Command::CleanDna, &helixor::dnaCleanUp);
 }
 
 void MainForm::btProteinCleanupClick()
 {
-    helixor::proteinCleanUp(*mlSequence);
+    runCommand(Command::CleanProtein, &helixor::proteinCleanUp);
 }
 
 void MainForm::btComplementClick()
 {
-    helixor::complementCommand(*mlSequence);
+    runCommand(Command::Complement, &helixor::complementCommand);
 }
 
 void MainForm::btReverseClick()
 {
-    helixor::reverseCommand(*mlSequence);
+    runCommand(Command::Reverse, &helixor::reverseCommand);
 }
 
 void MainForm::ReplaceUwithTClick()
 {
-    helixor::replaceUWithTCommand(*mlSequence);
+    runCommand(Command::UToT, &helixor::replaceUWithTCommand);
 }
 
 void MainForm::ReplaceTwithUClick()
 {
-    helixor::replaceTWithUCommand(*mlSequence);
+    runCommand(Command::TToU, &helixor::replaceTWithUCommand);
 }
 
 void MainForm::UpperCase1Click()
 {
-    helixor::upperCaseCommand(*mlSequence);
+    runCommand(Command::Upper, &helixor::upperCaseCommand);
 }
 
 void MainForm::mLowerCaseClick()
 {
-    helixor::lowerCaseCommand(*mlSequence);
+    runCommand(Command::Lower, &helixor::lowerCaseCommand);
 }
 
 void MainForm::mInvertCaseClick()
 {
-    helixor::invertCaseCommand(*mlSequence);
+    runCommand(Command::InvertCase, &helixor::invertCaseCommand);
 }
 
 void MainForm::mOrfMapClick()
@@ -624,360 +522,9 @@ void MainForm::FindDialogFind()
 
 void MainForm::mReverseComplementClick()
 {
-    helixor::runWholeTextCommand(*mlSequence, &helixor::reverseComplement, true);
-}
-
-void MainForm::mNewClick()
-{
-    // A text that belongs to no file is emptied without a question; a file's text is left
-    // only once its changes are saved or given up.
-    if (!filePath_.isEmpty()) {
-        if (!maybeSave())
-            return;
-        setFile(QString(), DocumentFile());
-    }
-    mlSequence->setText(std::u16string_view());
-    mlSequence->setFocus(Qt::OtherFocusReason);
-}
-
-void MainForm::mOpenClick()
-{
-    QFileDialog dialog(this, QStringLiteral("Open"), lastFolder_);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(fileFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    openFile(dialog.selectedFiles().constFirst());
-}
-
-bool MainForm::openFile(const QString& path)
-{
-    const QString name = displayName(path);
-    lastFolder_ = QFileInfo(path).absolutePath();
-    std::u16string text;
-    DocumentFile document;
-    document.path = toPath(path);
-    QString suggested;
-    try {
-        helixor::seqio::ReadOptions options;
-        options.regularFileOnly = true;
-        options.contentLimit = readLimit_;
-        helixor::seqio::SequenceFileContents contents =
-            helixor::seqio::readSequenceFile(document.path, options);
-        document.identity = contents.identity;
-        document.compressed = contents.compressed;
-        document.encoding = contents.encoding;
-        document.records = contents.records.size();
-        // FASTQ, GenBank, EMBL and SnapGene records are shown as FASTA text, which holds no
-        // quality and no features: like a record of several, they are saved under a new name.
-        using helixor::seqio::FileFormat;
-        document.fastq = contents.format != FileFormat::Fasta && contents.format != FileFormat::Plain;
-        std::size_t chosen = 0;
-        if (contents.records.size() > 1) {
-            RecordPicker picker(name, contents.records, this);
-            if (picker.exec() != QDialog::Accepted)
-                return false;
-            chosen = picker.selectedRecord();
-        }
-        document.number = chosen + 1;
-        if (!contents.records.empty()) {
-            const helixor::seqio::FileRecord& record = contents.records[chosen];
-            const helixor::seqio::ByteExtent extent = contents.extents[chosen];
-            document.extent = extent;
-            if (!document.savedWhole()) {
-                const QString id = QString::fromStdString(record.id);
-                // Only a plain name from inside the file; the user still confirms it.
-                const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
-                                       !id.contains(QLatin1Char('\\')) &&
-                                       !id.startsWith(QLatin1Char('.'));
-                suggested = QDir(lastFolder_)
-                                .filePath((plainName ? id : QFileInfo(path).baseName()) +
-                                          QStringLiteral(".fa"));
-            }
-            if (document.fastq) {
-                text = editorTextOf(record);
-            } else if (document.identity) {
-                // The record's own bytes, read again, so that its lines stay as the file has
-                // them; for the only record, with what comes before it.
-                const bool whole = document.records == 1;
-                const helixor::seqio::ByteExtent range =
-                    whole ? helixor::seqio::ByteExtent{0, extent.offset + extent.length} : extent;
-                contents = {};
-                const std::string bytes = helixor::seqio::readContentRange(
-                    document.path, range, *document.identity, options);
-                const std::string_view own =
-                    std::string_view(bytes).substr(static_cast<std::size_t>(range.length - extent.length));
-                if (whole)
-                    document.lead = bytes.substr(0, bytes.size() - own.size());
-                const SplitRecord split = splitRecord(own);
-                document.layout = split.layout;
-                text = editorTextOfBytes(split.body);
-            }
-        }
-    } catch (const helixor::seqio::SequenceFileError& error) {
-        showMessage(QStringLiteral("Open Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Open Error"),
-                    name + QStringLiteral(" is too large to open: not enough memory."));
-        return false;
-    }
-    if (!maybeSave())
-        return false;
-    // Detached first, so that setting the text does not mark the old file as changed.
-    setFile(QString(), DocumentFile());
-    mlSequence->setText(text);
-    setFile(path, std::move(document));
-    suggestedName_ = suggested;
-    mlSequence->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void MainForm::mSaveClick()
-{
-    if (filePath_.isEmpty() || !document_.savedWhole())
-        mSaveAsClick();
-    else
-        saveTo(filePath_, true);
-}
-
-void MainForm::mSaveAsClick()
-{
-    const QString path = askSaveName();
-    if (!path.isEmpty())
-        saveTo(path, false);
-}
-
-QString MainForm::askSaveName()
-{
-    QFileDialog dialog(this, QStringLiteral("Save As"), lastFolder_);
-    dialog.setObjectName(QStringLiteral("SaveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(fileFilters());
-    dialog.setDefaultSuffix(QStringLiteral("fa"));
-    // Whether a name already taken may be written over is asked once the name is known to be
-    // the text's own file or another one (saveTo).
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!filePath_.isEmpty())
-        dialog.selectFile(document_.savedWhole() ? filePath_ : suggestedName_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
-bool MainForm::saveTo(const QString& path, bool ownFile)
-{
-    const std::filesystem::path target = toPath(path);
-    const QString name = displayName(path);
-    const helixor::seqio::FileKind kind = helixor::seqio::kindOf(target);
-    if (kind != helixor::seqio::FileKind::Regular && kind != helixor::seqio::FileKind::Missing) {
-        // A named pipe or a device would block the window or take the text nowhere.
-        showMessage(QStringLiteral("Save Error"),
-                    printableName(name) + QStringLiteral(" is ") +
-                        QString::fromStdString(helixor::seqio::describeKind(kind)) +
-                        QStringLiteral(", not a file. Save the text under another name."));
-        return false;
-    }
-    const bool same = isDocumentFile(document_, target);
-    if (!same && kind == helixor::seqio::FileKind::Regular && !askReplace(this, name))
-        return false;
-    if (same && !document_.savedWhole()) {
-        if (document_.fastq || !document_.extent) {
-            showMessage(QStringLiteral("Save"),
-                        printableName(name) +
-                            QStringLiteral(" holds FASTQ reads with their quality lines, which "
-                                           "this text does not have: saving it there would lose "
-                                           "them. Choose another name."));
-            mSaveAsClick();
-            return !isWindowModified();
-        }
-        switch (askPutBack(this, name, document_.number, document_.records)) {
-        case PutBackAnswer::PutBack:
-            return putRecordBack(path);
-        case PutBackAnswer::OtherName:
-            mSaveAsClick();
-            return !isWindowModified();
-        case PutBackAnswer::Cancel:
-            return false;
-        }
-        return false;
-    }
-    if (same && document_.identity) {
-        const std::optional<helixor::seqio::FileIdentity> now = helixor::seqio::identityOf(target);
-        if (now && *now != *document_.identity) {
-            switch (askChangedOnDisk(this, name)) {
-            case ChangedOnDiskAnswer::Overwrite:
-                break;
-            case ChangedOnDiskAnswer::Reload:
-                reload();
-                return false;
-            case ChangedOnDiskAnswer::Cancel:
-                return false;
-            }
-        }
-    }
-    if (helixor::seqio::isReadOnly(target) && !askSaveReadOnly(this, name))
-        return false;
-    const bool gzip = ownFile ? document_.compressed
-                              : path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive);
-    return writeText(path, gzip,
-                     same ? document_.encoding : helixor::seqio::TextEncoding::Utf8,
-                     same ? document_.lead : std::string());
-}
-
-bool MainForm::writeText(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
-                         const std::string& lead)
-{
-    try {
-        const std::string bytes = lead + fileBytesOf(mlSequence->text(), document_.layout);
-        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip, encoding);
-    } catch (const helixor::seqio::SequenceFileError& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const UnwritableText& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Save Error"), QStringLiteral("Not enough memory to save ") +
-                                                      displayName(path) + QLatin1Char('.'));
-        return false;
-    }
-    lastFolder_ = QFileInfo(path).absolutePath();
-    DocumentFile saved;
-    saved.path = toPath(path);
-    saved.identity = helixor::seqio::identityOf(saved.path);
-    saved.compressed = gzip;
-    saved.encoding = encoding;
-    saved.layout = document_.layout;
-    saved.lead = lead;
-    setFile(path, std::move(saved));
-    return true;
-}
-
-// The edited record written into its place in the file of several it came from.
-bool MainForm::putRecordBack(const QString& path)
-{
-    const std::filesystem::path target = toPath(path);
-    const QString name = displayName(path);
-    const std::optional<helixor::seqio::FileIdentity> now = helixor::seqio::identityOf(target);
-    if (!now || !document_.identity || *now != *document_.identity) {
-        showMessage(QStringLiteral("Save"),
-                    printableName(name) +
-                        QStringLiteral(" has changed on disk since the record was opened, so its "
-                                       "place there is no longer known. Save the text under "
-                                       "another name, or open the file again."));
-        mSaveAsClick();
-        return !isWindowModified();
-    }
-    if (helixor::seqio::isReadOnly(target) && !askSaveReadOnly(this, name))
-        return false;
-    try {
-        const std::string bytes = fileBytesOf(mlSequence->text(), document_.layout);
-        helixor::seqio::replaceContentRange(target, *document_.extent, bytes, *document_.identity);
-        document_.extent->length = bytes.size();
-    } catch (const helixor::seqio::SequenceFileError& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const UnwritableText& error) {
-        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Save Error"), QStringLiteral("Not enough memory to save ") +
-                                                      name + QLatin1Char('.'));
-        return false;
-    }
-    document_.identity = helixor::seqio::identityOf(target);
-    setWindowModified(false);
-    return true;
-}
-
-// The file read again from disk in place of the text, as the user asked.
-void MainForm::reload()
-{
-    const QString path = filePath_;
-    const bool modified = isWindowModified();
-    setWindowModified(false);
-    if (!openFile(path))
-        setWindowModified(modified);
-}
-
-void MainForm::setFile(const QString& path, DocumentFile document)
-{
-    filePath_ = path;
-    document_ = std::move(document);
-    suggestedName_.clear();
-    setWindowModified(false);
-    updateCaption();
-}
-
-void MainForm::updateCaption()
-{
-    if (filePath_.isEmpty()) {
-        setWindowTitle(QStringLiteral("Helixor"));
-        return;
-    }
-    // "[*]" is where Qt puts the platform's mark for unsaved changes; a name holding those
-    // three characters itself has them doubled, which Qt shows once.
-    QString name = printableName(displayName(filePath_));
-    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(name + QStringLiteral("[*] \u2013 Helixor"));
-}
-
-bool MainForm::maybeSave()
-{
-    if (filePath_.isEmpty() || !isWindowModified())
-        return true;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Helixor"),
-                    QStringLiteral("The text of %1 has changed.\n\nSave the changes?")
-                        .arg(printableName(displayName(filePath_))),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.setObjectName(QStringLiteral("SaveQuestion"));
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        mSaveClick();
-        return !isWindowModified();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void MainForm::closeEvent(QCloseEvent* event)
-{
-    if (maybeSave())
-        event->accept();
-    else
-        event->ignore();
-}
-
-void MainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainForm::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainForm::dropEvent(QDropEvent* event)
-{
-    const QString file = droppedFile(event->mimeData());
-    if (file.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Opened after the drop has ended, so the source program is not kept waiting while the
-    // file is read or its list of records is open.
-    QMetaObject::invokeMethod(
-        this, [this, file] { openFile(file); }, Qt::QueuedConnection);
+    runCommand(Command::ReverseComplement, [](helixor::TextEditor& editor) {
+        helixor::runWholeTextCommand(editor, &helixor::reverseComplement, true);
+    });
 }
 
 void MainForm::mExitClick()

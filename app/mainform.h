@@ -1,6 +1,8 @@
 #pragma once
 
+#include "annotation/commandtraits.h"
 #include "app/documentfile.h"
+#include "seqio/sequencefile.h"
 #include "sequence/findnext.h"
 
 #include <QList>
@@ -12,8 +14,14 @@
 
 namespace helixor {
 class BodyStats;
+class TextEditor;
+namespace document {
+class Document;
 }
+} // namespace helixor
 
+class DocumentEditor;
+class FeaturesWindow;
 class FindDialog;
 class QAction;
 class QKeyEvent;
@@ -21,6 +29,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class RestrictionWindow;
 class SequenceEditor;
 
@@ -58,6 +67,10 @@ public:
     QLabel* lBasePosition = nullptr;
     QLabel* lSelectedBases = nullptr;
     QLabel* lGC = nullptr;
+    // Shown only for an annotated record: its topology ("circular") and the innermost feature
+    // under the caret.
+    QLabel* lTopology = nullptr;
+    QLabel* lFeature = nullptr;
 
     QMenu* mFile = nullptr;
     QAction* mNew = nullptr;
@@ -82,6 +95,8 @@ public:
     QAction* mRestrictionSites = nullptr;
     QAction* mOrfMap = nullptr;
     QAction* mPrimerAnalysis = nullptr;
+    // At the end of Tools while an annotated record is open.
+    QAction* mFeatures = nullptr;
     QMenu* mHelp = nullptr;
     QAction* mAbout = nullptr;
 
@@ -123,6 +138,7 @@ public:
     // The analysis windows: one of each, opened beside the main window.
     void mOrfMapClick();
     void mPrimerAnalysisClick();
+    void mFeaturesClick();
 
     // The search state of Find Next.
     const helixor::FindState& findState() const { return findState_; }
@@ -132,7 +148,11 @@ public:
     // file open now has changed. False when nothing was opened.
     bool openFile(const QString& path);
     // The file the editor's text belongs to; empty when it belongs to none.
-    QString filePath() const { return filePath_; }
+    QString filePath() const;
+    // The open document: the file, and the record with its features while one is annotated.
+    const helixor::document::Document& document() const { return *document_; }
+    // The Features window, once it has been opened.
+    FeaturesWindow* featuresWindow() const;
     // The most bytes of text Open reads from a file (by default a share of the machine's
     // memory that the editor can hold); 0 for no limit.
     void setReadLimit(unsigned long long bytes) { readLimit_ = bytes; }
@@ -150,6 +170,10 @@ protected:
     PrimerAnalysisWindow* PrimerAnalysis = nullptr;
 
 private:
+    // The status bar under the client area, a fixed strip so that the window's layout stays
+    // given in pixels.
+    static constexpr int statusBarHeight = 22;
+
     void createActions();
     void createMenus();
     void createControls();
@@ -159,31 +183,62 @@ private:
     SequenceEditor* focusedEditor() const;
     bool isEditShortcut(const QKeyEvent* key) const;
 
+    // The status bar (mainform_status.cpp).
     void createStatusBar();
     void updateStatusBar();
-    void setFile(const QString& path, DocumentFile document);
+    void updateFeatureStatus();
+    // The decimal point of the system's regional settings, read anew each time.
+    static char16_t systemDecimalSeparator();
+
+    // Files (mainform_files.cpp).
+    // The document's file: its name, format and compression, and how the text lies on disk
+    // (`disk`: its identity when read, encoding, line layout, lead bytes, place among records).
+    void setFile(const QString& path, helixor::seqio::FileFormat format, bool compressed,
+                 bool saveInPlace, DocumentFile disk = {});
     void updateCaption();
     // Asks to save a changed file's text: true when the caller may go on.
     bool maybeSave();
     // Saves under a name: the document's own file, or one chosen in Save As. Asks first where
     // the write would lose something (a read-only file, one changed on disk, a file of several
-    // records the text is one of). True when the text was saved.
-    bool saveTo(const QString& path, bool ownFile);
-    bool writeText(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
-                   const std::string& lead);
+    // records the text is one of, the features of annotated text saved as FASTA). True when
+    // the text was saved.
+    bool saveTo(const QString& path, bool gzip, helixor::seqio::FileFormat format);
+    bool writeText(const QString& path, bool gzip, helixor::seqio::FileFormat format,
+                   bool sameFile);
     bool putRecordBack(const QString& path);
     void reload();
-    QString askSaveName();
+    // Asks for a name to save under and the format to write there; empty when cancelled.
+    QString askSaveName(helixor::seqio::FileFormat& format);
+    // For annotated text about to be saved as FASTA: says that the features are dropped and
+    // asks first. True when the caller may go on.
+    bool confirmFeaturesDropped();
+
+    // The document and its features on screen (mainform_features.cpp).
+    void createDocument();
+    // Runs one of the commands of the sequence library on the editor, the features following
+    // the command's row of the command table.
+    void runCommand(helixor::annotation::SequenceCommand command,
+                    void (*run)(helixor::TextEditor&));
+    // After a record is opened or closed: the Features entry, the window and the status bar.
+    void documentChanged();
+    // After an edit: the bands and the list made anew once typing pauses.
+    void scheduleFeatureRefresh();
+    void refreshFeatures();
+    void selectFeature(int feature);
 
     helixor::FindState findState_;
     std::unique_ptr<helixor::BodyStats> bodyStats_;
-    QString filePath_;
-    // Where the text came from and how it lies there. For a record taken from a file of
-    // several, or from a FASTQ file, writing the text over that file would lose the rest of
-    // it, so Save asks for a name.
-    DocumentFile document_;
+    std::unique_ptr<helixor::document::Document> document_;
+    // Where the document's text came from and how it lies there, as it was when opened or
+    // last saved, so that Save writes it back as the file had it and asks before it would
+    // lose anything.
+    DocumentFile disk_;
     unsigned long long readLimit_ = 0;
-    QString suggestedName_; // for Save As of such a record
+    DocumentEditor* editor_ = nullptr; // mlSequence, which tells its Undo from other edits
+    QPointer<FeaturesWindow> featuresWindow_;
+    QAction* featuresSeparator_ = nullptr; // before Features... in Tools
+    QTimer* featureTimer_ = nullptr;       // the bands and the list made anew once typing pauses
+    QString suggestedName_;                // for Save As of a record that is not saved in place
     QString lastFolder_;
     QPointer<QWidget> lastFocus_;                   // the focus widget, apart from the menu bar
     QPointer<RestrictionWindow> restrictionWindow_; // Tools > Restriction Sites...
