@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,8 +169,8 @@ void ByteSource::rewind()
     detectEncoding();
 }
 
-// A UTF-16 byte-order mark at the start of the content; any other bytes read to look for it
-// are handed out first.
+// A UTF-16 byte-order mark at the start of the content, or the first packet of a SnapGene
+// file; any other bytes read to look for them are handed out first.
 void ByteSource::detectEncoding()
 {
     head_.clear();
@@ -180,21 +181,32 @@ void ByteSource::detectEncoding()
     pendingLen_ = 0;
     handedOut_ = 0;
     encoding_ = TextEncoding::Utf8;
-    char b[2];
+    binary_ = false;
+    // Enough for a byte-order mark, or for the packet a SnapGene file starts with: that
+    // format is binary, NUL bytes included, and its reader checks it itself.
+    constexpr std::size_t snapGeneCookie = 13;
+    char b[snapGeneCookie];
     std::size_t n = 0;
-    while (n < 2) {
-        const std::size_t got = readContent(b + n, 2 - n);
-        if (got == 0)
-            break;
-        n += got;
-    }
+    const auto readUpTo = [&](std::size_t want) {
+        while (n < want) {
+            const std::size_t got = readContent(b + n, want - n);
+            if (got == 0)
+                break;
+            n += got;
+        }
+    };
+    readUpTo(2);
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
-    if (n == 2 && byte(0) == 0xFF && byte(1) == 0xFE)
+    if (n == 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
         encoding_ = TextEncoding::Utf16Le;
-    else if (n == 2 && byte(0) == 0xFE && byte(1) == 0xFF)
+    } else if (n == 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
         encoding_ = TextEncoding::Utf16Be;
-    else
+    } else {
+        if (n == 2 && byte(0) == 0x09)
+            readUpTo(snapGeneCookie);
+        binary_ = n == snapGeneCookie && std::string_view(b + 5, 8) == "SnapGene";
         head_.assign(b, n);
+    }
     wideOffset_ = 2;
 }
 
@@ -239,8 +251,8 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 {
     if (capacity == 0)
         return 0;
-    const std::size_t n = encoding_ == TextEncoding::Utf8 ? readContent(out, capacity)
-                                                           : readUtf16(out, capacity);
+    const std::size_t n =
+        encoding_ == TextEncoding::Utf8 ? readContent(out, capacity) : readUtf16(out, capacity);
     checkText(out, n);
     handedOut_ += n;
     if (options_.contentLimit > 0 && handedOut_ > options_.contentLimit)
@@ -252,14 +264,16 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 
 void ByteSource::checkText(const char* p, std::size_t n)
 {
+    if (binary_)
+        return;
     const void* nul = std::memchr(p, 0, n);
     if (nul == nullptr)
         return;
     std::string where;
     if (encoding_ == TextEncoding::Utf8)
         where = " at byte offset " +
-                std::to_string(handedOut_ + static_cast<std::size_t>(
-                                                static_cast<const char*>(nul) - p));
+                std::to_string(handedOut_ +
+                               static_cast<std::size_t>(static_cast<const char*>(nul) - p));
     throw SequenceFileError(name_ + " is not a text file: it holds a NUL byte" + where +
                             ", as binary data does.");
 }

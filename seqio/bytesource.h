@@ -67,7 +67,8 @@ private:
     ReadOptions options_;
     std::optional<FileIdentity> identity_;
     TextEncoding encoding_ = TextEncoding::Utf8;
-    std::string head_; // content read ahead to find a byte-order mark
+    bool binary_ = false; // a SnapGene file, whose NUL bytes are its own
+    std::string head_;    // content read ahead to find a byte-order mark
     std::size_t headPos_ = 0;
     std::string wide_; // UTF-16 bytes read, not yet converted
     std::size_t widePos_ = 0;
