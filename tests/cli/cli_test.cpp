@@ -927,7 +927,7 @@ TEST(Fastq, InvalidRecordsAreRefusedByNumber)
         bool last = false; // the input ends with it
     } cases[] = {
         {"@r2 x\nACGT\n+r3 x\nIIII\n", "repeats on its '+' line a title other than its own"},
-        {"@r2\nACGT\n+\nII\0I\n"s, "has the byte 0x00 in its quality, at letter 3" + quality},
+        // A NUL byte is refused before any record, as a sign of a file that is not text.
         {"@r2\nACGT\n+\nII\tI\n", "has a tab in its quality, at letter 3" + quality},
         {"@r2\nACGT\n+\nI II\n", "has a space in its quality, at letter 2" + quality},
         {"@r2 x\nACGT\n+r2 x\nII I\n", "has a space in its quality, at letter 3" + quality},

@@ -222,8 +222,7 @@ TEST(RecordReader, InvalidFastqIsRefusedWithTheRecordsNumber)
     } cases[] = {
         {"@r2 x\nACGT\n+r3 x\nIIII\n", "repeats on its '+' line a title other than its own"},
         {"@r2 x\nACGT\n+r2\nIIII\n", "repeats on its '+' line a title other than its own"},
-        {"@r2\nACGT\n+\nII\0I\n"s,
-         "has the byte 0x00 in its quality, at letter 3, where only '!' to '~' may stand"},
+        // A NUL byte is refused before any record, as a sign of a file that is not text.
         {"@r2\nACGT\n+\nII\tI\n",
          "has a tab in its quality, at letter 3, where only '!' to '~' may stand"},
         {"@r2\nACGT\n+\nI II\n",
