@@ -661,8 +661,8 @@ bool MainForm::openFile(const QString& path)
                 contents = {};
                 const std::string bytes = helixor::seqio::readContentRange(
                     document.path, range, *document.identity, options);
-                const std::string_view own =
-                    std::string_view(bytes).substr(static_cast<std::size_t>(range.length - extent.length));
+                const std::string_view own = std::string_view(bytes).substr(
+                    static_cast<std::size_t>(range.length - extent.length));
                 if (whole)
                     document.lead = bytes.substr(0, bytes.size() - own.size());
                 const SplitRecord split = splitRecord(own);
@@ -775,10 +775,9 @@ bool MainForm::saveTo(const QString& path, bool ownFile)
     }
     if (helixor::seqio::isReadOnly(target) && !askSaveReadOnly(this, name))
         return false;
-    const bool gzip = ownFile ? document_.compressed
-                              : path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive);
-    return writeText(path, gzip,
-                     same ? document_.encoding : helixor::seqio::TextEncoding::Utf8,
+    const bool gzip =
+        ownFile ? document_.compressed : path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive);
+    return writeText(path, gzip, same ? document_.encoding : helixor::seqio::TextEncoding::Utf8,
                      same ? document_.lead : std::string());
 }
 
@@ -839,8 +838,8 @@ bool MainForm::putRecordBack(const QString& path)
         showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
         return false;
     } catch (const std::bad_alloc&) {
-        showMessage(QStringLiteral("Save Error"), QStringLiteral("Not enough memory to save ") +
-                                                      name + QLatin1Char('.'));
+        showMessage(QStringLiteral("Save Error"),
+                    QStringLiteral("Not enough memory to save ") + name + QLatin1Char('.'));
         return false;
     }
     document_.identity = helixor::seqio::identityOf(target);

@@ -239,8 +239,8 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 {
     if (capacity == 0)
         return 0;
-    const std::size_t n = encoding_ == TextEncoding::Utf8 ? readContent(out, capacity)
-                                                           : readUtf16(out, capacity);
+    const std::size_t n =
+        encoding_ == TextEncoding::Utf8 ? readContent(out, capacity) : readUtf16(out, capacity);
     checkText(out, n);
     handedOut_ += n;
     if (options_.contentLimit > 0 && handedOut_ > options_.contentLimit)
@@ -258,8 +258,8 @@ void ByteSource::checkText(const char* p, std::size_t n)
     std::string where;
     if (encoding_ == TextEncoding::Utf8)
         where = " at byte offset " +
-                std::to_string(handedOut_ + static_cast<std::size_t>(
-                                                static_cast<const char*>(nul) - p));
+                std::to_string(handedOut_ +
+                               static_cast<std::size_t>(static_cast<const char*>(nul) - p));
     throw SequenceFileError(name_ + " is not a text file: it holds a NUL byte" + where +
                             ", as binary data does.");
 }

@@ -47,7 +47,7 @@ struct SequenceFileContents {
     bool compressed = false;
     TextEncoding encoding = TextEncoding::Utf8;
     std::vector<FileRecord> records;
-    std::vector<ByteExtent> extents; // one for each record
+    std::vector<ByteExtent> extents;      // one for each record
     std::optional<FileIdentity> identity; // the file as it was read
 };
 
