@@ -180,6 +180,8 @@ void ByteSource::detectEncoding()
     pendingLen_ = 0;
     handedOut_ = 0;
     encoding_ = TextEncoding::Utf8;
+    if (!options_.textOnly)
+        return;
     char b[2];
     std::size_t n = 0;
     while (n < 2) {
@@ -252,6 +254,8 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 
 void ByteSource::checkText(const char* p, std::size_t n)
 {
+    if (!options_.textOnly)
+        return;
     const void* nul = std::memchr(p, 0, n);
     if (nul == nullptr)
         return;
