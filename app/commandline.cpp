@@ -6,14 +6,20 @@ namespace {
 // over here. The first group takes a value after it.
 bool isQtOption(const QString& argument, bool& takesValue)
 {
-    static const QStringList withValue{
-        QStringLiteral("-platform"),     QStringLiteral("-platformpluginpath"),
-        QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
-        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
-        QStringLiteral("-qwindowtitle"), QStringLiteral("-style"),
-        QStringLiteral("-stylesheet"),   QStringLiteral("-display"),
-        QStringLiteral("-geometry"),     QStringLiteral("-title"),
-        QStringLiteral("-name"),         QStringLiteral("-session")};
+    static const QStringList withValue{QStringLiteral("-platform"),
+                                       QStringLiteral("-platformpluginpath"),
+                                       QStringLiteral("-platformtheme"),
+                                       QStringLiteral("-plugin"),
+                                       QStringLiteral("-qwindowgeometry"),
+                                       QStringLiteral("-qwindowicon"),
+                                       QStringLiteral("-qwindowtitle"),
+                                       QStringLiteral("-style"),
+                                       QStringLiteral("-stylesheet"),
+                                       QStringLiteral("-display"),
+                                       QStringLiteral("-geometry"),
+                                       QStringLiteral("-title"),
+                                       QStringLiteral("-name"),
+                                       QStringLiteral("-session")};
     static const QStringList flags{QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
                                    QStringLiteral("-nograb"), QStringLiteral("-dograb"),
                                    QStringLiteral("-sync")};
@@ -50,7 +56,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             line.action = CommandLine::Action::Usage;
             line.error = QStringLiteral("unknown option '%1'").arg(argument);
             if (argument.size() > 1 && !argument.startsWith(QLatin1String("--")))
-                line.error += QStringLiteral(" (for a file of that name: helixor -- %1)").arg(argument);
+                line.error +=
+                    QStringLiteral(" (for a file of that name: helixor -- %1)").arg(argument);
             return line;
         } else if (argument.isEmpty()) {
             continue;

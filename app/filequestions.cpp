@@ -29,7 +29,8 @@ QString printableName(const QString& name)
             shown += QStringLiteral("\\r");
         else if (c == QLatin1Char('\t'))
             shown += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Separator_Line ||
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F ||
+                 c.category() == QChar::Separator_Line ||
                  c.category() == QChar::Separator_Paragraph)
             shown += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
         else
@@ -51,8 +52,9 @@ bool askReplace(QWidget* parent, const QString& name)
 
 bool askSaveReadOnly(QWidget* parent, const QString& name)
 {
-    std::unique_ptr<QMessageBox> box(question(
-        parent, "ReadOnlyQuestion", QStringLiteral("%1 is read-only. Save anyway?").arg(printableName(name))));
+    std::unique_ptr<QMessageBox> box(
+        question(parent, "ReadOnlyQuestion",
+                 QStringLiteral("%1 is read-only. Save anyway?").arg(printableName(name))));
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);

@@ -19,7 +19,8 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::Usage) {
-        const QString text = QStringLiteral("helixor: ") + line.error + QLatin1Char('\n') + usageText();
+        const QString text =
+            QStringLiteral("helixor: ") + line.error + QLatin1Char('\n') + usageText();
         std::fputs(text.toLocal8Bit().constData(), stderr);
         return 2;
     }

@@ -292,9 +292,10 @@ int main(int argc, char** argv)
         sub->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
         sub->add_option("-j,--threads", threads,
                         "Threads to work with (default: the number of cores, at most 8)");
-        sub->add_option("-o,--output", outputPath,
-                        "Write to FILE (put in place when the run succeeds; .gz compresses; '-' for "
-                        "standard output)");
+        sub->add_option(
+            "-o,--output", outputPath,
+            "Write to FILE (put in place when the run succeeds; .gz compresses; '-' for "
+            "standard output)");
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
     helixor::cli::RestrictCommands restrictCommands(app);

@@ -111,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             w.commit();
         }
         {
-            ByteSource raw(path); // reads the compressed bytes back decompressed: check them
+            ReadOptions asStored;
+            asStored.textOnly = false;
+            ByteSource raw(path, asStored); // the compressed bytes read back decompressed
             std::vector<char> buf(1 << 16);
             std::string back;
             for (std::size_t n; (n = raw.read(buf.data(), buf.size())) > 0;)

@@ -182,6 +182,8 @@ void ByteSource::detectEncoding()
     handedOut_ = 0;
     encoding_ = TextEncoding::Utf8;
     binary_ = false;
+    if (!options_.textOnly)
+        return;
     // Enough for a byte-order mark, or for the packet a SnapGene file starts with: that
     // format is binary, NUL bytes included, and its reader checks it itself.
     constexpr std::size_t snapGeneCookie = 13;
@@ -264,7 +266,11 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 
 void ByteSource::checkText(const char* p, std::size_t n)
 {
+<<<<<<< HEAD
     if (binary_)
+=======
+    if (!options_.textOnly)
+>>>>>>> safety
         return;
     const void* nul = std::memchr(p, 0, n);
     if (nul == nullptr)

@@ -258,8 +258,10 @@ void FileWriter::encode(std::string_view utf8)
             carry_.assign(utf8.substr(i));
             break;
         }
-        char32_t cp = need == 1 ? lead : need == 2 ? (lead & 0x1F) : need == 3 ? (lead & 0x0F)
-                                                                               : (lead & 0x07);
+        char32_t cp = need == 1   ? lead
+                      : need == 2 ? (lead & 0x1F)
+                      : need == 3 ? (lead & 0x0F)
+                                  : (lead & 0x07);
         for (std::size_t k = 1; k < need; ++k) {
             const auto c = static_cast<unsigned char>(utf8[i + k]);
             cp = (cp << 6) | (isBreakOrCont(c) ? (c & 0x3F) : 0);

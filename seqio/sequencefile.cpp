@@ -31,7 +31,8 @@ template <typename Take>
 void pass(ByteSource& source, unsigned long long n, std::vector<char>& block, Take take)
 {
     while (n > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<unsigned long long>(n, block.size()));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<unsigned long long>(n, block.size()));
         const std::size_t got = source.read(block.data(), want);
         if (got == 0)
             throw SequenceFileError(source.name() +
@@ -56,7 +57,8 @@ SequenceFileContents readSequenceFile(const std::filesystem::path& path, const R
         RecordStretch r;
         while (reader.next(r)) {
             if (!contents.extents.empty())
-                contents.extents.back().length = reader.recordStart() - contents.extents.back().offset;
+                contents.extents.back().length =
+                    reader.recordStart() - contents.extents.back().offset;
             contents.extents.push_back({reader.recordStart(), 0});
             contents.records.push_back(std::move(static_cast<FileRecord&>(r)));
         }

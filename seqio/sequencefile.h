@@ -54,7 +54,7 @@ struct SequenceFileContents {
     bool compressed = false;
     TextEncoding encoding = TextEncoding::Utf8;
     std::vector<FileRecord> records;
-    std::vector<ByteExtent> extents; // one for each record
+    std::vector<ByteExtent> extents;      // one for each record
     std::optional<FileIdentity> identity; // the file as it was read
 };
 
@@ -65,6 +65,9 @@ struct SequenceFileContents {
 struct ReadOptions {
     bool regularFileOnly = false;
     unsigned long long contentLimit = 0; // bytes of content at most; 0 for no limit
+    // Text only: NUL bytes refused, UTF-16 after its byte-order mark handed out as UTF-8. Off,
+    // the content comes as stored (decompressed), for checks of the bytes themselves.
+    bool textOnly = true;
 };
 
 // Reads a whole file: FASTA, FASTQ or plain sequence text, plain or gzip-compressed

@@ -385,8 +385,9 @@ private slots:
             << QStringList{p, QStringLiteral("-platform"), QStringLiteral("xcb"),
                            QStringLiteral("-reverse"), QStringLiteral("a.fa")}
             << run << false << QStringLiteral("a.fa");
-        QTest::newRow("unknown option") << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa")}
-                                        << int(CommandLine::Action::Usage) << false << QString();
+        QTest::newRow("unknown option")
+            << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa")}
+            << int(CommandLine::Action::Usage) << false << QString();
         QTest::newRow("a file name like an option")
             << QStringList{p, QStringLiteral("-x.fa")} << int(CommandLine::Action::Usage) << false
             << QString();

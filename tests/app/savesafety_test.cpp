@@ -274,8 +274,8 @@ private slots:
         const QByteArray records[] = {">one  first\nAAAA\nAA\n\n", ">two\nCCC\n\nC\n",
                                       ">three\nGGGG\nGG"};
         const QByteArray whole = records[0] + records[1] + records[2];
-        const QString file = path(gzip ? QStringLiteral("several.fa.gz")
-                                       : QStringLiteral("several.fa"));
+        const QString file =
+            path(gzip ? QStringLiteral("several.fa.gz") : QStringLiteral("several.fa"));
         helixor::seqio::writeFileAtomically(toPath(file), whole.toStdString(), gzip);
         {
             ModalScript script({pickRecord(row)});
@@ -284,8 +284,8 @@ private slots:
         typeOver(firstBase(), QLatin1Char('t'));
         QString question;
         {
-            ModalScript script({choose(file), expectBox("PutBackQuestion", QMessageBox::Apply,
-                                                        &question)});
+            ModalScript script(
+                {choose(file), expectBox("PutBackQuestion", QMessageBox::Apply, &question)});
             press(Qt::Key_S);
             QCOMPARE(script.seen(), 2);
         }
@@ -304,8 +304,8 @@ private slots:
         const QString single =
             path(QStringLiteral("single %1.fa").arg(QLatin1String(QTest::currentDataTag())));
         {
-            ModalScript script({choose(file), expectBox("PutBackQuestion", QMessageBox::Retry),
-                                choose(single)});
+            ModalScript script(
+                {choose(file), expectBox("PutBackQuestion", QMessageBox::Retry), choose(single)});
             press(Qt::Key_S);
             QCOMPARE(script.seen(), 3);
         }
@@ -361,7 +361,8 @@ private slots:
         QString message;
         ModalScript script({acknowledge(&message)});
         QVERIFY(!form->openFile(file));
-        QVERIFY2(message.contains(QStringLiteral("big.fa is too large to open")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("big.fa is too large to open")),
+                 qPrintable(message));
         QCOMPARE(text(), QStringLiteral("ACGT"));
     }
 
@@ -380,7 +381,8 @@ private slots:
         QCOMPARE(text(), QStringLiteral(">w \u00e9t\u00e9\r\nACGT\r\nAC"));
         typeOver(firstBase(), QLatin1Char('G'));
         press(Qt::Key_S);
-        QCOMPARE(rawBytes(file), utf16(QStringLiteral(">w \u00e9t\u00e9\r\nGCGT\r\nAC\r\n"), little));
+        QCOMPARE(rawBytes(file),
+                 utf16(QStringLiteral(">w \u00e9t\u00e9\r\nGCGT\r\nAC\r\n"), little));
     }
 
     // A record's own lines are kept, so Save after a one-letter edit changes that letter only.

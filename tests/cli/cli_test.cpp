@@ -1467,7 +1467,8 @@ TEST(Output, ThroughALinkAndToStandardOutput)
     EXPECT_EQ(fs::status(dir / "real/out.fa").permissions(), fs::perms(0640));
 
     fs::create_symlink("/proc/self/fd/1", dir / "to-stdout");
-    for (const std::string line : {"$CLI upper -o - in.fa | cat", "$CLI upper -o to-stdout in.fa | cat"}) {
+    for (const std::string line :
+         {"$CLI upper -o - in.fa | cat", "$CLI upper -o to-stdout in.fa | cat"}) {
         run = runShell(dir.path(), line);
         EXPECT_EQ(run.status, 0) << line << ": " << run.err;
         EXPECT_EQ(run.out, ">s\nACGT\n") << line;

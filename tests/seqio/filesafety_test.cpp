@@ -25,8 +25,8 @@ using namespace helixor::seqio;
 class Folder {
 public:
     Folder()
-        : path_(fs::temp_directory_path() / ("helixor_safety_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(counter_++)))
+        : path_(fs::temp_directory_path() /
+                ("helixor_safety_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++)))
     {
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -247,7 +247,11 @@ TEST(Utf16, BrokenTextAndBinaryDataAreRefusedByName)
         {"lone.fa", std::string("\xFF\xFE>\0\x00\xD8\n\0", 8), "invalid UTF-16 at byte offset 4"},
         {"odd.fa", std::string("\xFE\xFF\0>\0", 5), "in the middle of a character"},
         {"nul.fa", std::string(">a\nAC\0GT\n", 9), "nul.fa is not a text file"},
-        {"elf.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "elf.bin is not a text file"},
+        {"elf.bin",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         "elf.bin is not a text file"},
         {"wide-nul.fa", utf16(std::u16string(u">a\r\nA\0C", 7), true), "is not a text file"},
     };
     for (const auto& c : cases) {
@@ -300,6 +304,12 @@ TEST(RegularFilesOnly, TextPastTheLimitStops)
     EXPECT_NE(readError(file, window).find("large.fa.gz is too large to open"), std::string::npos);
     window.contentLimit = 200000;
     EXPECT_EQ(readError(file, window), "");
+
+    // A file that gives more than its size said when it was opened is still being written (a
+    // kernel's status file, of size 0, reads as one).
+    window.contentLimit = 0;
+    EXPECT_NE(readError("/proc/self/status", window).find("grew while it was read"),
+              std::string::npos);
 }
 
 } // namespace
