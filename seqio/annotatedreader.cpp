@@ -614,6 +614,9 @@ private:
             if (line.empty())
                 continue;
             const std::string_view code = line.substr(0, 2);
+            if (std::any_of(code.begin(), code.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                failAt(at_, "a line starts with no two-letter line code");
             if (code == "FH") {
                 if (part != Part::Header && part != Part::Heading)
                     failAt(at_, "a feature table heading comes after the feature table");

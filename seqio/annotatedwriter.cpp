@@ -90,6 +90,8 @@ bool canCut(std::string_view t, std::size_t i, const Cuts& c)
     }
     if (isBlank(t[i - 1]) || isBlank(t[i]))
         return false;
+    if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+        return false; // inside a character of several bytes
     if (t[i - 1] == '"' && t[i] == '"')
         return false;
     if (c.closingQuote && i == t.size() - 1)
@@ -415,9 +417,9 @@ void appendEmbl(const FileRecord& r, std::string& out, std::string_view lineBrea
     std::string name = copyHeader && !a->name.empty() ? a->name
                        : !accession.empty()           ? accession
                                                       : std::string(unnamed);
-    name = idItem(oneLine(name));
+    name = oneLine(name);
     for (char& c : name) {
-        if (isBlank(c))
+        if (isBlank(c) || c == ';')
             c = '_';
     }
     if (copyHeader) {
