@@ -425,20 +425,19 @@ void appendEmbl(const FileRecord& r, std::string& out, std::string_view lineBrea
     if (copyHeader) {
         // The identifier is the first accession of the AC line (else the name) with the ID
         // line's version: the version is what follows that accession in the identifier.
-        std::string base = name;
+        std::string accessionLine;
         for (const HeaderField& f : a->header) {
-            if (f.key != "AC")
+            if (f.key != "AC" || !accessionLine.empty())
                 continue;
-            const std::size_t from = f.value.find_first_not_of(" \t");
-            if (from != std::string::npos) {
-                const std::size_t to =
-                    std::min(f.value.find_first_of(" \t\n", from), f.value.size());
-                base = f.value.substr(from, to - from);
-                if (!base.empty() && base.back() == ';')
-                    base.pop_back();
-            }
-            break;
+            const std::size_t from = f.value.find_first_not_of(" \t\n");
+            if (from == std::string::npos)
+                continue;
+            const std::size_t to = std::min(f.value.find_first_of(" \t\n", from), f.value.size());
+            accessionLine = f.value.substr(from, to - from);
+            if (accessionLine.back() == ';')
+                accessionLine.pop_back();
         }
+        const std::string& base = accessionLine.empty() ? name : accessionLine;
         version = r.id.size() > base.size() + 1 && r.id.compare(0, base.size(), base) == 0 &&
                           r.id[base.size()] == '.'
                       ? r.id.substr(base.size() + 1)
