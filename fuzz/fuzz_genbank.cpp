@@ -52,6 +52,9 @@ void roundTrip(const std::vector<FileRecord>& records, FileFormat format)
     std::string all;
     for (const FileRecord& r : records) {
         HX_CHECK(r.annotation != nullptr);
+        // The record's FASTA header "ID DESCRIPTION" is one line and the identifier one word.
+        HX_CHECK(!r.id.empty() && r.id.find_first_of(" \t\r\n") == std::string::npos);
+        HX_CHECK(r.description.find_first_of("\r\n") == std::string::npos);
         const std::string text = written(r, format);
         all += text;
         bool failed = false;

@@ -565,7 +565,9 @@ private:
         for (std::size_t k = 1; k < tokens.size(); ++k) {
             const std::string& t = tokens[k];
             if (k == 1 && startsWith(t, "SV ")) { // the version comes right after the name
-                version = std::string(trim(std::string_view(t).substr(3)));
+                const std::vector<std::string_view> v = words(std::string_view(t).substr(3));
+                if (!v.empty())
+                    version = std::string(v[0]);
                 continue;
             }
             if (!topologySeen && (t == "linear" || t == "circular")) {
@@ -614,6 +616,9 @@ private:
             if (line.empty())
                 continue;
             const std::string_view code = line.substr(0, 2);
+            if (std::any_of(code.begin(), code.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                failAt(at_, "a line starts with no two-letter line code");
             if (code == "FH") {
                 if (part != Part::Header && part != Part::Heading)
                     failAt(at_, "a feature table heading comes after the feature table");
@@ -670,8 +675,11 @@ private:
                         accession.pop_back();
                 }
             }
-            if (f.key == "SV" && svLine.empty())
-                svLine = std::string(trim(f.value));
+            if (f.key == "SV" && svLine.empty()) {
+                const std::vector<std::string_view> w = words(f.value);
+                if (!w.empty())
+                    svLine = std::string(w[0]);
+            }
         }
         if (!svLine.empty())
             r.id = svLine;

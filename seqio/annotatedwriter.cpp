@@ -90,6 +90,8 @@ bool canCut(std::string_view t, std::size_t i, const Cuts& c)
     }
     if (isBlank(t[i - 1]) || isBlank(t[i]))
         return false;
+    if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+        return false; // inside a character of several bytes
     if (t[i - 1] == '"' && t[i] == '"')
         return false;
     if (c.closingQuote && i == t.size() - 1)
@@ -415,28 +417,27 @@ void appendEmbl(const FileRecord& r, std::string& out, std::string_view lineBrea
     std::string name = copyHeader && !a->name.empty() ? a->name
                        : !accession.empty()           ? accession
                                                       : std::string(unnamed);
-    name = idItem(oneLine(name));
+    name = oneLine(name);
     for (char& c : name) {
-        if (isBlank(c))
+        if (isBlank(c) || c == ';')
             c = '_';
     }
     if (copyHeader) {
         // The identifier is the first accession of the AC line (else the name) with the ID
         // line's version: the version is what follows that accession in the identifier.
-        std::string base = name;
+        std::string accessionLine;
         for (const HeaderField& f : a->header) {
-            if (f.key != "AC")
+            if (f.key != "AC" || !accessionLine.empty())
                 continue;
-            const std::size_t from = f.value.find_first_not_of(" \t");
-            if (from != std::string::npos) {
-                const std::size_t to =
-                    std::min(f.value.find_first_of(" \t\n", from), f.value.size());
-                base = f.value.substr(from, to - from);
-                if (!base.empty() && base.back() == ';')
-                    base.pop_back();
-            }
-            break;
+            const std::size_t from = f.value.find_first_not_of(" \t\n");
+            if (from == std::string::npos)
+                continue;
+            const std::size_t to = std::min(f.value.find_first_of(" \t\n", from), f.value.size());
+            accessionLine = f.value.substr(from, to - from);
+            if (accessionLine.back() == ';')
+                accessionLine.pop_back();
         }
+        const std::string& base = accessionLine.empty() ? name : accessionLine;
         version = r.id.size() > base.size() + 1 && r.id.compare(0, base.size(), base) == 0 &&
                           r.id[base.size()] == '.'
                       ? r.id.substr(base.size() + 1)

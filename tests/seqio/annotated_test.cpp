@@ -276,6 +276,14 @@ TEST(Annotated, HardValuesAndLongLocationsComeBackUnchanged)
         {"inference", std::string(100, 'z') + "/" + std::string(100, 'z'),
          Qualifier::Form::Unquoted},
         {"pseudo", "", Qualifier::Form::Bare},
+        {"rpt_unit_seq",
+         [] {
+             std::string e;
+             for (int i = 0; i < 80; ++i)
+                 e += "\xC3\xA9"; // a character of two bytes is never cut
+             return e;
+         }(),
+         Qualifier::Form::Unquoted},
     };
     a->features.push_back(f);
     r.annotation = a;
