@@ -245,7 +245,6 @@ int RestrictCommands::run(
         }
     }
 
-    platform::keepLargeBlocksForReuse();
 #if defined(SIGXFSZ)
     // A file size limit then fails the write, which is reported and cleaned up after.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -86,7 +86,7 @@ report() { # label runs result [our cpu for the ratio]
 r=$(measure "$RUNS" "$CLI restrict --max-cuts 2 $GENOME > $OUT/max2.bed")
 report "helixor-cli restrict --max-cuts 2 (623)" "$RUNS" "$r"
 r=$(measure "$RUNS" "$CLI restrict --max-cuts 2 --format tsv --min-cuts 0 $GENOME > $OUT/max2.tsv")
-report "  the same, tsv of every enzyme's count" "$RUNS" "$r"
+report "  the same as tsv, with enzymes of no cut" "$RUNS" "$r"
 ours=$(measure "$RUNS" "$CLI restrict --min-site 4 $GENOME > $OUT/all.bed")
 report "helixor-cli restrict, full BED ($ENZYMES)" "$RUNS" "$ours"
 read -r _ our_cpu _ <<<"$ours"
