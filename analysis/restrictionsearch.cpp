@@ -131,6 +131,13 @@ std::vector<std::uint8_t> siteLetters(std::string_view utf8)
     std::vector<std::uint8_t> out;
     // Room for what a search appends (the start of a circular sequence again, and padding).
     out.reserve(utf8.size() + 64);
+    siteLetters(utf8, out);
+    return out;
+}
+
+void siteLetters(std::string_view utf8, std::vector<std::uint8_t>& out)
+{
+    out.clear();
     bool ascii = true;
     for (const char c : utf8)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -138,7 +145,7 @@ std::vector<std::uint8_t> siteLetters(std::string_view utf8)
         out.resize(utf8.size());
         for (std::size_t i = 0; i < utf8.size(); ++i)
             out[i] = letterSets[static_cast<unsigned char>(utf8[i])];
-        return out;
+        return;
     }
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
@@ -148,7 +155,6 @@ std::vector<std::uint8_t> siteLetters(std::string_view utf8)
         if (u >= 0xF0)
             out.push_back(0); // a character outside the BMP is two UTF-16 units
     }
-    return out;
 }
 
 std::vector<std::uint8_t> siteLetters(std::u16string_view text)

@@ -18,6 +18,8 @@ enum class Topology { Linear, Circular };
 // be sure of). One entry per UTF-16 code unit, as the editor and `find` count positions: a
 // UTF-8 character of two or three bytes counts once, one of four bytes twice.
 std::vector<std::uint8_t> siteLetters(std::string_view utf8);
+// The same into `out`, whose room is kept (a caller that prepared a large block reuses it).
+void siteLetters(std::string_view utf8, std::vector<std::uint8_t>& out);
 // The same for editor text, whose line breaks (CR, LF) are left out.
 std::vector<std::uint8_t> siteLetters(std::u16string_view text);
 // Offset in `text` of the code unit that siteLetters(text) made letter `letter` from; the

@@ -126,6 +126,9 @@ void RestrictionWindow::createControls()
     tbEnzymes->verticalHeader()->hide();
     tbEnzymes->setTabKeyNavigation(false);
     tbEnzymes->horizontalHeader()->setStretchLastSection(true);
+    tbEnzymes->setColumnWidth(0, 100);
+    tbEnzymes->setColumnWidth(1, 190);
+    tbEnzymes->setColumnWidth(2, 60);
     tbEnzymes->setToolTip(QStringLiteral(
         "Click an enzyme to select its site in the editor, again for the next site; the "
         "enzymes selected here make the digest"));
@@ -318,14 +321,17 @@ bool RestrictionWindow::passes(std::size_t e) const
 void RestrictionWindow::refreshTable()
 {
     const std::vector<std::vector<std::uint64_t>> positions = cutPositions(*search_, result_);
+    std::vector<std::size_t> shown;
+    for (std::size_t e = 0; e < search_->enzymes().size(); ++e)
+        if (passes(e))
+            shown.push_back(e);
     tbEnzymes->setUpdatesEnabled(false);
     tbEnzymes->clearContents();
-    tbEnzymes->setRowCount(0);
+    tbEnzymes->setRowCount(static_cast<int>(shown.size()));
     std::vector<RestrictionMapView::Label> labels;
-    int rows = 0;
-    for (std::size_t e = 0; e < search_->enzymes().size(); ++e) {
-        if (!passes(e))
-            continue;
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        const std::size_t e = shown[r];
+        const int row = static_cast<int>(r);
         const Enzyme& enzyme = *search_->enzymes()[e];
         const std::uint64_t n = result_.counts[e];
         const bool over = n > countLimit;
@@ -335,29 +341,27 @@ void RestrictionWindow::refreshTable()
                      QString::number(static_cast<qulonglong>(positions[e][i]));
         if (over || positions[e].size() > 20)
             where += QStringLiteral(", ...");
-        tbEnzymes->insertRow(rows);
         QTableWidgetItem* name = cell(text(enzyme.name));
         name->setData(Qt::UserRole, static_cast<int>(e));
-        tbEnzymes->setItem(rows, 0, name);
-        tbEnzymes->setItem(rows, 1, cell(text(markedSite(enzyme))));
-        tbEnzymes->setItem(rows, 2,
+        tbEnzymes->setItem(row, 0, name);
+        tbEnzymes->setItem(row, 1, cell(text(markedSite(enzyme))));
+        tbEnzymes->setItem(row, 2,
                            cell(over ? QStringLiteral("> %1").arg(countLimit)
                                      : QString::number(static_cast<qulonglong>(n)),
                                 true));
-        tbEnzymes->setItem(rows, 3, cell(where));
-        ++rows;
+        tbEnzymes->setItem(row, 3, cell(where));
         if (n <= 2) {
             for (const std::size_t i : cutsOf_[e])
                 labels.push_back({text(enzyme.name), result_.cuts[i].top, static_cast<int>(e)});
         }
     }
-    tbEnzymes->resizeColumnsToContents();
     tbEnzymes->setUpdatesEnabled(true);
     map->setMap(result_.length, result_.topology == Topology::Circular, std::move(labels));
-    lStatus->setText(
-        QStringLiteral("%1 enzymes shown, %2 bases. Enzymes: ").arg(rows).arg(result_.length) +
-        QStringLiteral("REBASE release 205, rebase.neb.com (Roberts et al., Nucleic Acids Res. "
-                       "43: D298-D299, 2015)."));
+    lStatus->setText(QStringLiteral("%1 enzymes shown, %2 bases. Enzymes: ")
+                         .arg(shown.size())
+                         .arg(result_.length) +
+                     QStringLiteral("REBASE release 205, rebase.neb.com (Roberts et al., Nucleic "
+                                    "Acids Res. 43: D298-D299, 2015)."));
     refreshDigest();
 }
 

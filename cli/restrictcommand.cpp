@@ -5,6 +5,7 @@
 #include "analysis/restrictionsearch.h"
 #include "analysis/restrictiontext.h"
 #include "cli/output.h"
+#include "platform/memory.h"
 #include "seqio/bytesource.h"
 #include "seqio/recordreader.h"
 #include "seqio/sequencefile.h"
@@ -274,13 +275,26 @@ int RestrictCommands::run(
             seqio::ByteSource input(path);
             seqio::RecordReader reader(input);
             seqio::RecordStretch record;
+            // A file's size is room for its longest record: the record is then read without
+            // being copied as it grows.
+            std::vector<std::uint8_t> letters;
+            if (!input.compressed() && input.storedSize() > 0 && input.storedSize() < (1ll << 32)) {
+                const auto size = static_cast<std::size_t>(input.storedSize());
+                record.sequence.reserve(size);
+                platform::preferHugePages(record.sequence.data(), record.sequence.capacity());
+                letters.reserve(size + 64);
+                platform::preferHugePages(letters.data(), letters.capacity());
+            }
             while (reader.next(record)) {
                 ++recordNumber;
                 const std::string id = record.hasHeader ? record.id : std::to_string(recordNumber);
                 const Topology topology = recordTopology(record, asked);
-                const std::vector<std::uint8_t> letters = analysis::siteLetters(record.sequence);
+                if (letters.capacity() < record.sequence.size() + 64)
+                    letters.reserve(record.sequence.size() + 64);
+                analysis::siteLetters(record.sequence, letters);
                 const analysis::RestrictionResult result =
-                    search.run(letters, topology, isDigest ? ~std::uint64_t{0} : keep);
+                    search.run(std::move(letters), topology, isDigest ? ~std::uint64_t{0} : keep);
+                letters = {};
                 text.clear();
                 if (!isDigest) {
                     const std::vector<bool> passing =

@@ -86,7 +86,7 @@ report() { # label runs result [our cpu for the ratio]
 r=$(measure "$RUNS" "$CLI restrict --max-cuts 2 $GENOME > $OUT/max2.bed")
 report "helixor-cli restrict --max-cuts 2 (623)" "$RUNS" "$r"
 r=$(measure "$RUNS" "$CLI restrict --max-cuts 2 --format tsv --min-cuts 0 $GENOME > $OUT/max2.tsv")
-report "  the same, tsv of every enzyme's count" "$RUNS" "$r"
+report "  the same as tsv, with enzymes of no cut" "$RUNS" "$r"
 ours=$(measure "$RUNS" "$CLI restrict --min-site 4 $GENOME > $OUT/all.bed")
 report "helixor-cli restrict, full BED ($ENZYMES)" "$RUNS" "$ours"
 read -r _ our_cpu _ <<<"$ours"
@@ -95,7 +95,10 @@ r=$(measure "$EMBOSS_RUNS" "restrict -sequence $GENOME -datafile $ENZ -nocommerc
     -sitelen 4 -enzymes all -outfile $OUT/emboss.restrict -auto")
 report "EMBOSS restrict, same enzymes" "$EMBOSS_RUNS" "$r" "$our_cpu"
 cuts=$(wc -l <"$OUT/all.bed")
-emboss_cuts=$(awk '/^ +[0-9]+ +[0-9]+ +[+-] /' "$OUT/emboss.restrict" 2>/dev/null | wc -l)
+# EMBOSS writes a line per site with both cut pairs of a double cutter on it; two sites that
+# make one cut (a site and its reverse at the right distance) are two lines. Its distinct cuts:
+emboss_cuts=$(awk '/^ *[0-9]+ +[0-9]+ +[+-] / { c[$4 " " $6 " " $7] = 1;
+    if ($10 != ".") c[$4 " " $10 " " $11] = 1 } END { print length(c) }' "$OUT/emboss.restrict" 2>/dev/null)
 if [ "${BIOPYTHON:-1}" != 0 ] && /usr/bin/python3 -c 'import Bio.Restriction' 2>/dev/null; then
     cat >"$WORK/biopython.py" <<'PY'
 import sys
@@ -111,7 +114,7 @@ PY
     bio_cuts=$(cat "$OUT/bio.txt" 2>/dev/null)
 fi
 echo
-echo "cuts: helixor-cli $cuts (BED lines), EMBOSS $emboss_cuts (sites on its report, a line each" \
-     "however many cuts), Biopython ${bio_cuts:-not run} (cut positions)."
+echo "cuts: helixor-cli $cuts (BED lines), EMBOSS $emboss_cuts (distinct cuts on its report)," \
+     "Biopython ${bio_cuts:-not run} (cut positions: one reading of each site, cuts at one place once)."
 echo "cpu ratio: the tool's processor time over helixor-cli's full BED (above 1: helixor-cli is faster)."
 [ "$OUT" = /dev/shm/helixor-restrict-bench ] && rm -rf "$OUT"
