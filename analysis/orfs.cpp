@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <tuple>
 
 namespace helixor {
@@ -232,15 +233,29 @@ std::vector<Orf> findOrfs(std::string_view dna, const OrfSettings& settings)
     OrfSettings used = settings;
     if (settings.circular)
         used.partial = false; // a circle has no end to run into
+    // The minus strand is read on a thread of its own when the sequence is long enough to pay
+    // for one.
+    std::vector<Orf> minus;
+    const auto scanMinus = [&] {
+        StrandScan<-1> bottom(dna, flags, used, minus);
+        if (settings.circular)
+            bottom.circular();
+        else
+            bottom.linear();
+    };
+    std::future<void> other;
+    if (n >= (1u << 20))
+        other = std::async(std::launch::async, scanMinus);
     StrandScan<1> top(dna, flags, used, orfs);
-    StrandScan<-1> bottom(dna, flags, used, orfs);
-    if (settings.circular) {
+    if (settings.circular)
         top.circular();
-        bottom.circular();
-    } else {
+    else
         top.linear();
-        bottom.linear();
-    }
+    if (other.valid())
+        other.get();
+    else
+        scanMinus();
+    orfs.insert(orfs.end(), minus.begin(), minus.end());
     std::sort(orfs.begin(), orfs.end(), [](const Orf& a, const Orf& b) {
         return std::tuple(a.start, a.end, -a.frame) < std::tuple(b.start, b.end, -b.frame);
     });

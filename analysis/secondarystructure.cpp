@@ -86,23 +86,29 @@ Energy dangle5(int x, int y, int d)
 
 // The end of a duplex at pair x.y, seen with x on the strand read 5' to 3' towards the end:
 // `d3` is the unpaired base after x (3' dangle), `d5` the unpaired base after y on the other
-// strand (5' dangle); -1 where the strand ends. A duplex of two strands takes the dangling
-// ends; the stem of a hairpin a terminal mismatch where both bases are there and one is
-// known for them, else the dangling ends.
-Energy helixEnd(int x, int y, int d3, int d5, bool mismatchFirst)
+// strand (5' dangle); -1 where the strand ends. Where both bases are there, the stem of a
+// hairpin takes their terminal mismatch when one is known, a duplex of two strands the
+// terminal mismatch or the two dangling ends, whichever leaves the higher melting temperature
+// with the initiation (`rc` the strands' concentration term); else the dangling ends.
+Energy helixEnd(int x, int y, int d3, int d5, bool hairpinStem, double rc)
 {
-    Energy e = atPenalty(x, y);
-    if (mismatchFirst && d3 >= 0 && d5 >= 0) {
-        const std::size_t k = at4(x, d3, y, d5);
-        const Energy mismatch{terminalMismatchH[k], terminalMismatchS[k]};
-        if (mismatch.valid())
-            return e + mismatch;
-    }
+    const Energy at = atPenalty(x, y);
+    Energy dangles = at;
     if (d3 >= 0)
-        e = e + dangle3(x, y, d3);
+        dangles = dangles + dangle3(x, y, d3);
     if (d5 >= 0)
-        e = e + dangle5(x, y, d5);
-    return e;
+        dangles = dangles + dangle5(x, y, d5);
+    if (d3 < 0 || d5 < 0)
+        return dangles;
+    const std::size_t k = at4(x, d3, y, d5);
+    const Energy mismatch = at + Energy{terminalMismatchH[k], terminalMismatchS[k]};
+    if (!mismatch.valid())
+        return dangles;
+    if (hairpinStem)
+        return mismatch;
+    const double withMismatch = (mismatch.h + initEnthalpy) / (mismatch.s + initEntropy + rc);
+    const double withDangles = (dangles.h + initEnthalpy) / (dangles.s + initEntropy + rc);
+    return withMismatch > withDangles ? mismatch : dangles;
 }
 
 // A bulge or interior loop between the outer pair x0.y0 (x1, y1 the bases inside it) and the
@@ -236,7 +242,8 @@ std::optional<SecondaryStructure> dimer(std::string_view first, std::string_view
             if (!pairs(a[i], b[j]))
                 continue;
             // Seen from the left end the pair is b[j].a[i] on the second strand read 5' to 3'.
-            Energy e = helixEnd(b[j], a[i], j > 0 ? b[j - 1] : -1, i > 0 ? a[i - 1] : -1, false);
+            Energy e =
+                helixEnd(b[j], a[i], j > 0 ? b[j - 1] : -1, i > 0 ? a[i - 1] : -1, false, rc);
             double score = stability(e + init);
             std::size_t source = std::numeric_limits<std::size_t>::max();
             const std::size_t pFrom = i > maxLoop + 1 ? i - maxLoop - 1 : 0;
@@ -280,10 +287,10 @@ std::optional<SecondaryStructure> dimer(std::string_view first, std::string_view
             const Energy& e = best[cell(i, j)];
             if (!e.valid())
                 continue;
-            const Energy total =
-                e +
-                helixEnd(a[i], b[j], i + 1 < n ? a[i + 1] : -1, j + 1 < m ? b[j + 1] : -1, false) +
-                init;
+            const Energy total = e +
+                                 helixEnd(a[i], b[j], i + 1 < n ? a[i + 1] : -1,
+                                          j + 1 < m ? b[j + 1] : -1, false, rc) +
+                                 init;
             const double t = stability(total);
             if (t > bestScore) {
                 bestScore = t;
@@ -387,8 +394,8 @@ std::optional<SecondaryStructure> hairpin(std::string_view bases, const DuplexCo
                 continue;
             // The salt term counts one stack fewer when the stem reaches the strand's 3' end,
             // as Primer3 counts them.
-            Energy total =
-                e + helixEnd(s[j], s[i], j + 1 < n ? s[j + 1] : -1, i > 0 ? s[i - 1] : -1, true);
+            Energy total = e + helixEnd(s[j], s[i], j + 1 < n ? s[j + 1] : -1,
+                                        i > 0 ? s[i - 1] : -1, true, 0.0);
             if (j + 1 == n)
                 total.s -= salt;
             const double t = meltingOf(total, 0.0);

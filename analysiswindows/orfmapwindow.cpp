@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The rows of the ORF list.
 class OrfTableModel : public QAbstractTableModel {
@@ -159,21 +160,39 @@ protected:
                     ++it;
             }
         }
-        // ORFs as arrows pointing to their stop codon.
+        // ORFs as arrows pointing to their stop codon. On a long sequence many ORFs share a
+        // pixel column: one already covered by its lane is not drawn again, so that painting
+        // follows the width of the picture rather than the number of ORFs.
         const QColor fill(70, 130, 180);
         const QColor chosen(220, 90, 30);
+        std::array<int, 7> coveredTo;
+        coveredTo.fill(std::numeric_limits<int>::min());
+        const auto lane = [](int frame) { return static_cast<std::size_t>(frame + 3); };
+        p.setPen(Qt::NoPen);
+        const auto draw = [&](const helixor::Orf& o, bool current) {
+            const QRect r = rectOf(o);
+            if (!current && r.right() <= coveredTo[lane(o.frame)])
+                return;
+            coveredTo[lane(o.frame)] = std::max(coveredTo[lane(o.frame)], r.right());
+            p.setBrush(current ? chosen : fill);
+            if (r.width() < 12)
+                p.fillRect(r, current ? chosen : fill);
+            else
+                drawArrow(p, r, o.frame > 0, o.hasStop);
+        };
         for (std::size_t k = 0; k < window_->orfs_.size(); ++k) {
             const helixor::Orf& o = window_->orfs_[k];
-            p.setBrush(static_cast<int>(k) == window_->current_ ? chosen : fill);
-            p.setPen(Qt::NoPen);
-            drawArrow(p, rectOf(o), o.frame > 0, o.hasStop);
+            const bool current = static_cast<int>(k) == window_->current_;
+            draw(o, current);
             if (o.end > n && n > 0) {
                 helixor::Orf rest = o;
                 rest.start = 0;
                 rest.end = o.end - n;
-                drawArrow(p, rectOf(rest), o.frame > 0, o.hasStop);
+                draw(rest, current);
             }
         }
+        if (window_->current_ >= 0) // on top of its neighbours
+            draw(window_->orfs_[static_cast<std::size_t>(window_->current_)], true);
         // The ruler.
         const int rulerTop = margin + 3 * laneHeight;
         p.setPen(palette().color(QPalette::Text));

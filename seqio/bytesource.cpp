@@ -266,11 +266,7 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 
 void ByteSource::checkText(const char* p, std::size_t n)
 {
-<<<<<<< HEAD
-    if (binary_)
-=======
-    if (!options_.textOnly)
->>>>>>> safety
+    if (binary_ || !options_.textOnly)
         return;
     const void* nul = std::memchr(p, 0, n);
     if (nul == nullptr)
