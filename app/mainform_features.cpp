@@ -8,7 +8,6 @@
 #include "app/documenteditor.h"
 #include "controls/featurecolors.h"
 #include "document/document.h"
-#include "document/fileformat.h"
 #include "featurewindow/featureswindow.h"
 
 #include <QAction>

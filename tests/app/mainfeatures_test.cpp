@@ -5,6 +5,7 @@
 
 #include "annotation/featureexport.h"
 #include "app/mainform.h"
+#include "app/recordpicker.h"
 #include "controls/sequenceeditor.h"
 #include "document/document.h"
 #include "featurewindow/featureswindow.h"
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -215,9 +217,9 @@ private slots:
                  bases.mid(99, 130));
 
         // join(301..420,1..90) goes round the origin: from its start to the sequence's end.
-        window->tbFeatures->selectionModel()->setCurrentIndex(
-            window->model()->index(1, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->tbFeatures->selectionModel()->setCurrentIndex(window->model()->index(1, 0),
+                                                              QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
         QCOMPARE(editor()->selStart(), offsetOfBase(300));
         QCOMPARE(editor()->selStart() + editor()->selLength(), editor()->textLength());
 
@@ -375,6 +377,33 @@ private slots:
         const QString embl = folder.filePath(QStringLiteral("again.embl"));
         saveAs(embl);
         QVERIFY(fileBytes(embl).startsWith("ID   HX13776;"));
+    }
+
+    // A file of two entries opens the one picked; Save asks for a name of its own, GenBank.
+    void aRecordOfSeveral()
+    {
+        const QString file = folder.filePath(QStringLiteral("two.gbk"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            const QByteArray entry = fileBytes(dataFile("hx174.gbk"));
+            out.write(entry + entry);
+        }
+        ModalWatcher<RecordPicker> picker([](RecordPicker* p) {
+            QTest::keyClick(p->list(), Qt::Key_Down);
+            QTest::keyClick(p->list(), Qt::Key_Return);
+        });
+        QVERIFY(form->openFile(file));
+        QCOMPARE(picker.seen(), 1);
+        QCOMPARE(document().featureCount(), 10u);
+        QString offered;
+        ModalWatcher<QFileDialog> dialog([&](QFileDialog* d) {
+            offered = d->selectedFiles().value(0);
+            static_cast<QDialog*>(d)->accept();
+        });
+        form->mSaveClick();
+        QCOMPARE(offered, folder.filePath(QStringLiteral("HX_000174.1.gb")));
+        QVERIFY(fileBytes(offered) == fileBytes(dataFile("hx174.gbk")));
     }
 
     // A SnapGene file is read, never written: Save asks for a name and writes GenBank.
