@@ -131,8 +131,10 @@ std::size_t ByteSource::readRaw(unsigned char* out, std::size_t capacity)
 {
     for (;;) {
         const ssize_t got = ::read(fd_, out, capacity);
-        if (got >= 0)
+        if (got >= 0) {
+            storedRead_ += static_cast<unsigned long long>(got);
             return static_cast<std::size_t>(got);
+        }
         if (errno == EINTR)
             continue;
         fail(std::string("cannot read: ") + std::strerror(errno));

@@ -27,6 +27,9 @@ public:
     // Size of the file as stored, or -1 when not a regular file.
     long long storedSize() const { return storedSize_; }
 
+    // Bytes of the input as stored (compressed, for gzip) read so far, for showing progress.
+    unsigned long long storedRead() const { return storedRead_; }
+
     // Up to `capacity` bytes of content; 0 only at the end.
     std::size_t read(char* out, std::size_t capacity);
 
@@ -74,6 +77,7 @@ private:
         }
     } raw_;
     std::size_t rawPos_ = 0;
+    unsigned long long storedRead_ = 0;
     std::size_t rawLen_ = 0;
 };
 
