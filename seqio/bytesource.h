@@ -40,6 +40,8 @@ public:
     // True when any part of the content can be read again by its offset: a regular file that
     // is not compressed.
     bool seekable() const { return rewindable_ && !gzip_; }
+    // Goes on reading at `offset` of the content. Only for a seekable() input.
+    void seek(unsigned long long offset);
     // Up to n bytes of content from `offset` on, without moving the position read() goes on
     // from; fewer only at the end. Only for a seekable() input.
     std::size_t readAt(unsigned long long offset, char* out, std::size_t n) const;

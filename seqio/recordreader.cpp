@@ -226,6 +226,7 @@ bool RecordReader::next(RecordStretch& r)
     skipBlankLines();
     if (atEnd())
         return false;
+    recordStart_ = position();
     ++number_;
     r.number = number_;
     r.hasHeader = false;
