@@ -5,7 +5,11 @@
 // just before the step measured) above what the process held before it.
 //
 //   bench_largefiles [--dir D] [--sizes 10,100,250] [--fastq-mb 2000] [--cli PATH]
-//                    [--steps open,save,cli,load,storesave]
+//                    [--steps open,save,cli,load,storesave,index]
+//
+// open, save: the main window's Open and Save. load, storesave: the streaming load into a text
+// store and the streamed save from it, without a window. index: the record index of the FASTQ
+// file, then its last record read alone (the "list shown" column is the scan).
 //
 // The files are written once into D (default: a folder under the system's temporary folder)
 // and kept there for the next run. The figures are wall-clock times on whatever else the
@@ -236,6 +240,24 @@ int loadStep(const std::string& path, const std::string& saveTo)
     report(seconds, baseKb);
     return 0;
 }
+
+// The records of a file listed by the record index, then the last one read alone.
+int indexStep(const std::string& path)
+{
+    const long baseKb = statusKb("VmRSS:");
+    resetPeak();
+    const Clock::time_point start = Clock::now();
+    const auto index = helixor::seqio::RecordIndex::scan(path);
+    if (!index || index->size() == 0)
+        return 2;
+    listShownAfter = secondsSince(start);
+    const helixor::seqio::FileRecord last = index->read(index->size() - 1);
+    const double seconds = secondsSince(start);
+    if (last.sequence.empty())
+        return 3;
+    report(seconds, baseKb);
+    return 0;
+}
 #endif
 
 // ---- the parent ----
@@ -343,8 +365,10 @@ int parent(const std::string& self, int argc, char** argv)
     for (const Case& c : cases) {
         const double perBase = c.bases ? 1048576.0 / static_cast<double>(c.bases) : 0.0;
         for (const std::string& step : steps) {
-            if (c.bases == 0 && (step == "save" || step == "storesave"))
+            if (c.bases == 0 && (step == "save" || step == "storesave" || step == "load"))
                 continue; // a FASTQ record is saved under a new name, asked for
+            if (c.bases != 0 && step == "index")
+                continue;
             if (step == "cli") {
                 const fs::path out = dir / "cli-out";
                 const ChildResult r = runChild({cli, "upper", c.file.string(), "-o",
@@ -382,6 +406,8 @@ int main(int argc, char** argv)
 #ifdef HELIXOR_LARGEFILES_LOADER
         if (step == "load" || step == "storesave")
             return loadStep(file, step == "storesave" ? file + ".saved" : std::string());
+        if (step == "index")
+            return indexStep(file);
 #endif
         if (step != "open" && step != "save")
             return 4;
