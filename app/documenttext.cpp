@@ -44,18 +44,41 @@ std::u16string editorTextOf(const helixor::seqio::FileRecord& record)
     return text;
 }
 
-std::string fileBytesOf(std::u16string_view text)
+std::u16string editorTextOfBytes(std::string_view bytes)
 {
+    const std::u16string units =
+        QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU16String();
+    std::u16string text;
+    text.reserve(units.size() + units.size() / 16 + 2);
+    const std::size_t n = units.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && units[i + 1] == u'\n')
+                ++i;
+            text += u"\r\n";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+std::string fileBytesOf(std::u16string_view text, const TextLayout& layout)
+{
+    const std::string_view lineBreak = layout.lineBreak == LineBreak::CrLf ? "\r\n"
+                                       : layout.lineBreak == LineBreak::Cr ? "\r"
+                                                                           : "\n";
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8 + 1);
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
-            if (c == u'\r') {
-                if (i + 1 < n && text[i + 1] == u'\n')
+            if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                     ++i;
-                bytes += '\n';
+                bytes += lineBreak;
             } else {
                 bytes += static_cast<char>(c);
             }
@@ -81,7 +104,7 @@ std::string fileBytesOf(std::u16string_view text)
             bytes += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    if (!bytes.empty() && bytes.back() != '\n')
-        bytes += '\n';
+    if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+        bytes += layout.tail;
     return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/documentfile.h"
 #include "seqio/sequencefile.h"
 
 #include <stdexcept>
@@ -11,13 +12,19 @@
 // lines as long as the file's, CR LF between them (one line when the file had one).
 std::u16string editorTextOf(const helixor::seqio::FileRecord& record);
 
+// The editor's text of a record's own bytes (UTF-8), its lines as the file has them, blank and
+// ragged ones too, each line break a CR LF.
+std::u16string editorTextOfBytes(std::string_view bytes);
+
 // The editor's text cannot be written to a file; what() says why, for the user.
 class UnwritableText : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The bytes of a file holding `text`: UTF-8, each line break (CR LF, lone CR or lone LF) an LF,
-// and an LF after the last line. Throws UnwritableText for a lone surrogate, which UTF-8 cannot
-// hold, rather than write something else than the text.
-std::string fileBytesOf(std::u16string_view text);
+// The bytes of a file holding `text`: UTF-8, each line break (CR LF, lone CR or lone LF) in the
+// layout's style, and the layout's tail after the last line unless the text ends in a line
+// break itself (by default: LF line breaks and an LF after the last line). Throws
+// UnwritableText for a lone surrogate, which UTF-8 cannot hold, rather than write something
+// else than the text.
+std::string fileBytesOf(std::u16string_view text, const TextLayout& layout = {});

@@ -18,6 +18,17 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
+    if (line.action == CommandLine::Action::Usage) {
+        const QString text = QStringLiteral("helixor: ") + line.error + QLatin1Char('\n') + usageText();
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (!line.ignoredFiles.isEmpty()) {
+        const QString text = QStringLiteral("helixor: opens one file at a time: opening %1, "
+                                            "ignoring %2\n")
+                                 .arg(line.file, line.ignoredFiles.join(QStringLiteral(", ")));
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+    }
     if (line.action != CommandLine::Action::Run) {
         const QString text = line.action == CommandLine::Action::Help ? helpText() : versionText();
         std::fputs(text.toLocal8Bit().constData(), stdout);

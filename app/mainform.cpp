@@ -2,7 +2,9 @@
 
 #include "app/artwork.h"
 #include "app/commandline.h"
+#include "app/documentfile.h"
 #include "app/documenttext.h"
+#include "app/filequestions.h"
 #include "app/formfont.h"
 #include "app/infobox.h"
 #include "app/recordpicker.h"
@@ -12,6 +14,8 @@
 #include "controls/framesize.h"
 #include "controls/messagebox.h"
 #include "controls/sequenceeditor.h"
+#include "platform/memory.h"
+#include "seqio/fileidentity.h"
 #include "seqio/sequencefile.h"
 #include "sequence/bodystats.h"
 #include "sequence/commands.h"
@@ -116,6 +120,9 @@ MainForm::MainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Helixor"));
+    // The editor holds two bytes per byte of text, and opening holds the file's records and
+    // the text being made at once: a file takes about six times its text at its peak.
+    readLimit_ = helixor::platform::physicalMemoryBytes() / 6;
     setWindowIcon(windowIcon());
     setFont(formFont());
 
@@ -473,6 +480,8 @@ void MainForm::updateEditActions()
 void MainForm::FormCreate(const QStringList& arguments)
 {
     const CommandLine line = parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run)
+        return;
     if (line.pasteClipboard) {
         mlSequence->pasteFromClipboard();
     } else if (!line.file.isEmpty()) {
@@ -582,7 +591,7 @@ void MainForm::mNewClick()
     if (!filePath_.isEmpty()) {
         if (!maybeSave())
             return;
-        setFile(QString(), false, false);
+        setFile(QString(), DocumentFile());
     }
     mlSequence->setText(std::u16string_view());
     mlSequence->setFocus(Qt::OtherFocusReason);
@@ -605,13 +614,20 @@ bool MainForm::openFile(const QString& path)
     const QString name = displayName(path);
     lastFolder_ = QFileInfo(path).absolutePath();
     std::u16string text;
-    bool compressed = false;
-    bool inPlace = true;
+    DocumentFile document;
+    document.path = toPath(path);
     QString suggested;
     try {
-        const helixor::seqio::SequenceFileContents contents =
-            helixor::seqio::readSequenceFile(toPath(path));
-        compressed = contents.compressed;
+        helixor::seqio::ReadOptions options;
+        options.regularFileOnly = true;
+        options.contentLimit = readLimit_;
+        helixor::seqio::SequenceFileContents contents =
+            helixor::seqio::readSequenceFile(document.path, options);
+        document.identity = contents.identity;
+        document.compressed = contents.compressed;
+        document.encoding = contents.encoding;
+        document.records = contents.records.size();
+        document.fastq = contents.format == helixor::seqio::FileFormat::Fastq;
         std::size_t chosen = 0;
         if (contents.records.size() > 1) {
             RecordPicker picker(name, contents.records, this);
@@ -619,12 +635,12 @@ bool MainForm::openFile(const QString& path)
                 return false;
             chosen = picker.selectedRecord();
         }
+        document.number = chosen + 1;
         if (!contents.records.empty()) {
             const helixor::seqio::FileRecord& record = contents.records[chosen];
-            text = editorTextOf(record);
-            inPlace = contents.records.size() == 1 &&
-                      contents.format != helixor::seqio::FileFormat::Fastq;
-            if (!inPlace) {
+            const helixor::seqio::ByteExtent extent = contents.extents[chosen];
+            document.extent = extent;
+            if (!document.savedWhole()) {
                 const QString id = QString::fromStdString(record.id);
                 // Only a plain name from inside the file; the user still confirms it.
                 const bool plainName = !id.isEmpty() && !id.contains(QLatin1Char('/')) &&
@@ -633,6 +649,25 @@ bool MainForm::openFile(const QString& path)
                 suggested = QDir(lastFolder_)
                                 .filePath((plainName ? id : QFileInfo(path).baseName()) +
                                           QStringLiteral(".fa"));
+            }
+            if (document.fastq) {
+                text = editorTextOf(record);
+            } else if (document.identity) {
+                // The record's own bytes, read again, so that its lines stay as the file has
+                // them; for the only record, with what comes before it.
+                const bool whole = document.records == 1;
+                const helixor::seqio::ByteExtent range =
+                    whole ? helixor::seqio::ByteExtent{0, extent.offset + extent.length} : extent;
+                contents = {};
+                const std::string bytes = helixor::seqio::readContentRange(
+                    document.path, range, *document.identity, options);
+                const std::string_view own =
+                    std::string_view(bytes).substr(static_cast<std::size_t>(range.length - extent.length));
+                if (whole)
+                    document.lead = bytes.substr(0, bytes.size() - own.size());
+                const SplitRecord split = splitRecord(own);
+                document.layout = split.layout;
+                text = editorTextOfBytes(split.body);
             }
         }
     } catch (const helixor::seqio::SequenceFileError& error) {
@@ -646,9 +681,9 @@ bool MainForm::openFile(const QString& path)
     if (!maybeSave())
         return false;
     // Detached first, so that setting the text does not mark the old file as changed.
-    setFile(QString(), false, false);
+    setFile(QString(), DocumentFile());
     mlSequence->setText(text);
-    setFile(path, compressed, inPlace);
+    setFile(path, std::move(document));
     suggestedName_ = suggested;
     mlSequence->setFocus(Qt::OtherFocusReason);
     return true;
@@ -656,17 +691,17 @@ bool MainForm::openFile(const QString& path)
 
 void MainForm::mSaveClick()
 {
-    if (filePath_.isEmpty() || !saveInPlace_)
+    if (filePath_.isEmpty() || !document_.savedWhole())
         mSaveAsClick();
     else
-        saveTo(filePath_, fileCompressed_);
+        saveTo(filePath_, true);
 }
 
 void MainForm::mSaveAsClick()
 {
     const QString path = askSaveName();
     if (!path.isEmpty())
-        saveTo(path, path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive));
+        saveTo(path, false);
 }
 
 QString MainForm::askSaveName()
@@ -677,18 +712,82 @@ QString MainForm::askSaveName()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(fileFilters());
     dialog.setDefaultSuffix(QStringLiteral("fa"));
+    // Whether a name already taken may be written over is asked once the name is known to be
+    // the text's own file or another one (saveTo).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!filePath_.isEmpty())
-        dialog.selectFile(saveInPlace_ ? filePath_ : suggestedName_);
+        dialog.selectFile(document_.savedWhole() ? filePath_ : suggestedName_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
 
-bool MainForm::saveTo(const QString& path, bool gzip)
+bool MainForm::saveTo(const QString& path, bool ownFile)
+{
+    const std::filesystem::path target = toPath(path);
+    const QString name = displayName(path);
+    const helixor::seqio::FileKind kind = helixor::seqio::kindOf(target);
+    if (kind != helixor::seqio::FileKind::Regular && kind != helixor::seqio::FileKind::Missing) {
+        // A named pipe or a device would block the window or take the text nowhere.
+        showMessage(QStringLiteral("Save Error"),
+                    printableName(name) + QStringLiteral(" is ") +
+                        QString::fromStdString(helixor::seqio::describeKind(kind)) +
+                        QStringLiteral(", not a file. Save the text under another name."));
+        return false;
+    }
+    const bool same = isDocumentFile(document_, target);
+    if (!same && kind == helixor::seqio::FileKind::Regular && !askReplace(this, name))
+        return false;
+    if (same && !document_.savedWhole()) {
+        if (document_.fastq || !document_.extent) {
+            showMessage(QStringLiteral("Save"),
+                        printableName(name) +
+                            QStringLiteral(" holds FASTQ reads with their quality lines, which "
+                                           "this text does not have: saving it there would lose "
+                                           "them. Choose another name."));
+            mSaveAsClick();
+            return !isWindowModified();
+        }
+        switch (askPutBack(this, name, document_.number, document_.records)) {
+        case PutBackAnswer::PutBack:
+            return putRecordBack(path);
+        case PutBackAnswer::OtherName:
+            mSaveAsClick();
+            return !isWindowModified();
+        case PutBackAnswer::Cancel:
+            return false;
+        }
+        return false;
+    }
+    if (same && document_.identity) {
+        const std::optional<helixor::seqio::FileIdentity> now = helixor::seqio::identityOf(target);
+        if (now && *now != *document_.identity) {
+            switch (askChangedOnDisk(this, name)) {
+            case ChangedOnDiskAnswer::Overwrite:
+                break;
+            case ChangedOnDiskAnswer::Reload:
+                reload();
+                return false;
+            case ChangedOnDiskAnswer::Cancel:
+                return false;
+            }
+        }
+    }
+    if (helixor::seqio::isReadOnly(target) && !askSaveReadOnly(this, name))
+        return false;
+    const bool gzip = ownFile ? document_.compressed
+                              : path.endsWith(QStringLiteral(".gz"), Qt::CaseInsensitive);
+    return writeText(path, gzip,
+                     same ? document_.encoding : helixor::seqio::TextEncoding::Utf8,
+                     same ? document_.lead : std::string());
+}
+
+bool MainForm::writeText(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
+                         const std::string& lead)
 {
     try {
-        const std::string bytes = fileBytesOf(mlSequence->text());
-        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip);
+        const std::string bytes = lead + fileBytesOf(mlSequence->text(), document_.layout);
+        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip, encoding);
     } catch (const helixor::seqio::SequenceFileError& error) {
         showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
         return false;
@@ -701,15 +800,68 @@ bool MainForm::saveTo(const QString& path, bool gzip)
         return false;
     }
     lastFolder_ = QFileInfo(path).absolutePath();
-    setFile(path, gzip, true);
+    DocumentFile saved;
+    saved.path = toPath(path);
+    saved.identity = helixor::seqio::identityOf(saved.path);
+    saved.compressed = gzip;
+    saved.encoding = encoding;
+    saved.layout = document_.layout;
+    saved.lead = lead;
+    setFile(path, std::move(saved));
     return true;
 }
 
-void MainForm::setFile(const QString& path, bool compressed, bool saveInPlace)
+// The edited record written into its place in the file of several it came from.
+bool MainForm::putRecordBack(const QString& path)
+{
+    const std::filesystem::path target = toPath(path);
+    const QString name = displayName(path);
+    const std::optional<helixor::seqio::FileIdentity> now = helixor::seqio::identityOf(target);
+    if (!now || !document_.identity || *now != *document_.identity) {
+        showMessage(QStringLiteral("Save"),
+                    printableName(name) +
+                        QStringLiteral(" has changed on disk since the record was opened, so its "
+                                       "place there is no longer known. Save the text under "
+                                       "another name, or open the file again."));
+        mSaveAsClick();
+        return !isWindowModified();
+    }
+    if (helixor::seqio::isReadOnly(target) && !askSaveReadOnly(this, name))
+        return false;
+    try {
+        const std::string bytes = fileBytesOf(mlSequence->text(), document_.layout);
+        helixor::seqio::replaceContentRange(target, *document_.extent, bytes, *document_.identity);
+        document_.extent->length = bytes.size();
+    } catch (const helixor::seqio::SequenceFileError& error) {
+        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
+        return false;
+    } catch (const UnwritableText& error) {
+        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
+        return false;
+    } catch (const std::bad_alloc&) {
+        showMessage(QStringLiteral("Save Error"), QStringLiteral("Not enough memory to save ") +
+                                                      name + QLatin1Char('.'));
+        return false;
+    }
+    document_.identity = helixor::seqio::identityOf(target);
+    setWindowModified(false);
+    return true;
+}
+
+// The file read again from disk in place of the text, as the user asked.
+void MainForm::reload()
+{
+    const QString path = filePath_;
+    const bool modified = isWindowModified();
+    setWindowModified(false);
+    if (!openFile(path))
+        setWindowModified(modified);
+}
+
+void MainForm::setFile(const QString& path, DocumentFile document)
 {
     filePath_ = path;
-    fileCompressed_ = compressed;
-    saveInPlace_ = saveInPlace;
+    document_ = std::move(document);
     suggestedName_.clear();
     setWindowModified(false);
     updateCaption();
@@ -723,7 +875,7 @@ void MainForm::updateCaption()
     }
     // "[*]" is where Qt puts the platform's mark for unsaved changes; a name holding those
     // three characters itself has them doubled, which Qt shows once.
-    QString name = displayName(filePath_);
+    QString name = printableName(displayName(filePath_));
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(name + QStringLiteral("[*] \u2013 Helixor"));
 }
@@ -734,7 +886,7 @@ bool MainForm::maybeSave()
         return true;
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Helixor"),
                     QStringLiteral("The text of %1 has changed.\n\nSave the changes?")
-                        .arg(displayName(filePath_)),
+                        .arg(printableName(displayName(filePath_))),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("SaveQuestion"));
     box.setDefaultButton(QMessageBox::Save);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/documentfile.h"
 #include "sequence/findnext.h"
 
 #include <QList>
@@ -122,6 +123,9 @@ public:
     bool openFile(const QString& path);
     // The file the editor's text belongs to; empty when it belongs to none.
     QString filePath() const { return filePath_; }
+    // The most bytes of text Open reads from a file (by default a share of the machine's
+    // memory that the editor can hold); 0 for no limit.
+    void setReadLimit(unsigned long long bytes) { readLimit_ = bytes; }
 
 protected:
     bool event(QEvent* event) override;
@@ -144,20 +148,28 @@ private:
 
     void createStatusBar();
     void updateStatusBar();
-    void setFile(const QString& path, bool compressed, bool saveInPlace);
+    void setFile(const QString& path, DocumentFile document);
     void updateCaption();
     // Asks to save a changed file's text: true when the caller may go on.
     bool maybeSave();
-    bool saveTo(const QString& path, bool gzip);
+    // Saves under a name: the document's own file, or one chosen in Save As. Asks first where
+    // the write would lose something (a read-only file, one changed on disk, a file of several
+    // records the text is one of). True when the text was saved.
+    bool saveTo(const QString& path, bool ownFile);
+    bool writeText(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
+                   const std::string& lead);
+    bool putRecordBack(const QString& path);
+    void reload();
     QString askSaveName();
 
     helixor::FindState findState_;
     std::unique_ptr<helixor::BodyStats> bodyStats_;
     QString filePath_;
-    bool fileCompressed_ = false;
-    // False for a record taken from a file of several, or from a FASTQ file: writing the text
-    // over that file would lose the rest of it, so Save asks for a name.
-    bool saveInPlace_ = false;
+    // Where the text came from and how it lies there. For a record taken from a file of
+    // several, or from a FASTQ file, writing the text over that file would lose the rest of
+    // it, so Save asks for a name.
+    DocumentFile document_;
+    unsigned long long readLimit_ = 0;
     QString suggestedName_; // for Save As of such a record
     QString lastFolder_;
     QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar

@@ -253,7 +253,8 @@ int main(int argc, char** argv)
         sub->add_option("-j,--threads", threads,
                         "Threads to work with (default: the number of cores, at most 8)");
         sub->add_option("-o,--output", outputPath,
-                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
+                        "Write to FILE (put in place when the run succeeds; .gz compresses; '-' for "
+                        "standard output)");
         sub->add_option("FILE", files, "Input files ('-' for standard input)");
     }
 
@@ -349,5 +350,7 @@ int main(int argc, char** argv)
     // killing the process with a partial temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    if (outputPath == "-")
+        outputPath.clear(); // standard output, as for the inputs
     return runInputs(files, settings, outputPath);
 }

@@ -38,6 +38,9 @@ Output::Output(const std::filesystem::path& path, bool crlf)
       writer_(std::make_unique<seqio::FileWriter>(path, endsWithGz(path))),
       buffer_(new char[bufferSize])
 {
+    // A device or a pipe named by the path (/dev/stdout) is written straight, as standard
+    // output is: nothing there can be dropped whole.
+    toFile_ = writer_->putInPlace();
 }
 
 Output::~Output() = default;

@@ -10,6 +10,7 @@
 #if defined(__linux__)
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace helixor::platform {
 
@@ -57,6 +58,15 @@ bool keepLargeBlocksForReuse()
 #endif
 }
 
+unsigned long long physicalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0
+               ? static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size)
+               : 0;
+}
+
 } // namespace helixor::platform
 
 #else
@@ -72,6 +82,11 @@ void preferHugePages(void* block, std::size_t bytes)
 bool keepLargeBlocksForReuse()
 {
     return false;
+}
+
+unsigned long long physicalMemoryBytes()
+{
+    return 0;
 }
 
 } // namespace helixor::platform

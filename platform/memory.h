@@ -25,4 +25,7 @@ void preferHugePages(void* block, std::size_t bytes);
 // has no such settings).
 bool keepLargeBlocksForReuse();
 
+// The machine's physical memory in bytes; 0 where the system does not say.
+unsigned long long physicalMemoryBytes();
+
 } // namespace helixor::platform

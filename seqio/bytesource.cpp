@@ -33,11 +33,13 @@ constexpr Refused refused[] = {
 
 } // namespace
 
-ByteSource::ByteSource(const std::string& path)
-    : name_(path == "-" ? std::string("standard input") : path)
+ByteSource::ByteSource(const std::string& path, const ReadOptions& options)
+    : name_(path == "-" ? std::string("standard input") : path), options_(options)
 {
     if (path == "-") {
         fd_ = 0;
+    } else if (options.regularFileOnly) {
+        openRegular(path);
     } else {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
@@ -59,16 +61,53 @@ ByteSource::ByteSource(const std::string& path)
                 startOffset_ = static_cast<long long>(here);
                 storedSize_ = static_cast<long long>(st.st_size);
             }
+            FileIdentity id;
+            id.device = static_cast<unsigned long long>(st.st_dev);
+            id.inode = static_cast<unsigned long long>(st.st_ino);
+            id.size = static_cast<unsigned long long>(st.st_size);
+            id.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
+                            static_cast<long long>(st.st_mtim.tv_nsec);
+            identity_ = id;
         }
     }
     raw_.allocate(rawBlock);
     try {
         sniff();
+        detectEncoding();
     } catch (...) {
         if (ownsFd_)
             ::close(fd_);
         throw;
     }
+}
+
+// Only a regular file, found so before it is opened; opened without waiting, so that a file
+// swapped for a named pipe in between cannot block, and checked again once open.
+void ByteSource::openRegular(const std::string& path)
+{
+    const auto refuse = [this](FileKind kind) {
+        throw SequenceFileError(name_ + " is " + describeKind(kind) +
+                                ", not a file: only regular files can be opened.");
+    };
+    const FileKind kind = kindOf(path);
+    if (kind != FileKind::Regular && kind != FileKind::Missing)
+        refuse(kind);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0)
+        fail(std::string("cannot open: ") + std::strerror(errno));
+    ownsFd_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        refuse(S_ISDIR(st.st_mode)    ? FileKind::Folder
+               : S_ISFIFO(st.st_mode) ? FileKind::Fifo
+               : S_ISSOCK(st.st_mode) ? FileKind::Socket
+                                      : FileKind::Device);
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 ByteSource::~ByteSource()
@@ -124,7 +163,39 @@ void ByteSource::rewind()
 {
     if (::lseek(fd_, static_cast<off_t>(startOffset_), SEEK_SET) < 0)
         fail(std::string("cannot read again: ") + std::strerror(errno));
+    rawTotal_ = 0;
     sniff();
+    detectEncoding();
+}
+
+// A UTF-16 byte-order mark at the start of the content; any other bytes read to look for it
+// are handed out first.
+void ByteSource::detectEncoding()
+{
+    head_.clear();
+    headPos_ = 0;
+    wide_.clear();
+    widePos_ = 0;
+    wideEnd_ = false;
+    pendingLen_ = 0;
+    handedOut_ = 0;
+    encoding_ = TextEncoding::Utf8;
+    char b[2];
+    std::size_t n = 0;
+    while (n < 2) {
+        const std::size_t got = readContent(b + n, 2 - n);
+        if (got == 0)
+            break;
+        n += got;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
+    if (n == 2 && byte(0) == 0xFF && byte(1) == 0xFE)
+        encoding_ = TextEncoding::Utf16Le;
+    else if (n == 2 && byte(0) == 0xFE && byte(1) == 0xFF)
+        encoding_ = TextEncoding::Utf16Be;
+    else
+        head_.assign(b, n);
+    wideOffset_ = 2;
 }
 
 void ByteSource::seek(unsigned long long offset)
@@ -134,6 +205,9 @@ void ByteSource::seek(unsigned long long offset)
         fail(std::string("cannot read again: ") + std::strerror(errno));
     rawPos_ = rawLen_ = 0;
     rawEof_ = false;
+    rawTotal_ = handedOut_ = offset;
+    head_.clear();
+    headPos_ = 0;
 }
 
 std::size_t ByteSource::readRaw(unsigned char* out, std::size_t capacity)
@@ -141,7 +215,12 @@ std::size_t ByteSource::readRaw(unsigned char* out, std::size_t capacity)
     for (;;) {
         const ssize_t got = ::read(fd_, out, capacity);
         if (got >= 0) {
-            storedRead_ += static_cast<unsigned long long>(got);
+            rawTotal_ += static_cast<unsigned long long>(got);
+            if (options_.regularFileOnly && storedSize_ >= 0 &&
+                rawTotal_ > static_cast<unsigned long long>(storedSize_ - startOffset_))
+                throw SequenceFileError(
+                    name_ + " grew while it was read: another program is still writing it. "
+                            "Open it again once it is complete.");
             return static_cast<std::size_t>(got);
         }
         if (errno == EINTR)
@@ -172,6 +251,118 @@ std::size_t ByteSource::read(char* out, std::size_t capacity)
 {
     if (capacity == 0)
         return 0;
+    const std::size_t n = encoding_ == TextEncoding::Utf8 ? readContent(out, capacity)
+                                                           : readUtf16(out, capacity);
+    checkText(out, n);
+    handedOut_ += n;
+    if (options_.contentLimit > 0 && handedOut_ > options_.contentLimit)
+        throw SequenceFileError(name_ +
+                                " is too large to open: its text is more than this computer's "
+                                "memory can hold.");
+    return n;
+}
+
+void ByteSource::checkText(const char* p, std::size_t n)
+{
+    const void* nul = std::memchr(p, 0, n);
+    if (nul == nullptr)
+        return;
+    std::string where;
+    if (encoding_ == TextEncoding::Utf8)
+        where = " at byte offset " +
+                std::to_string(handedOut_ + static_cast<std::size_t>(
+                                                static_cast<const char*>(nul) - p));
+    throw SequenceFileError(name_ + " is not a text file: it holds a NUL byte" + where +
+                            ", as binary data does.");
+}
+
+// UTF-16 content after its byte-order mark, handed out as UTF-8.
+std::size_t ByteSource::readUtf16(char* out, std::size_t capacity)
+{
+    std::size_t n = 0;
+    const auto give = [&](const char* p, std::size_t len) {
+        const std::size_t now = std::min(len, capacity - n);
+        std::memcpy(out + n, p, now);
+        n += now;
+        pendingLen_ = len - now;
+        std::memmove(pendingUtf8_, p + now, pendingLen_);
+    };
+    if (pendingLen_ > 0) {
+        char held[4];
+        std::memcpy(held, pendingUtf8_, pendingLen_);
+        give(held, pendingLen_);
+    }
+    const bool little = encoding_ == TextEncoding::Utf16Le;
+    const auto unitAt = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(wide_[i]);
+        const auto b = static_cast<unsigned char>(wide_[i + 1]);
+        return little ? char32_t(a | (b << 8)) : char32_t((a << 8) | b);
+    };
+    const auto bad = [&](const char* what) {
+        fail(std::string("invalid UTF-16 at byte offset ") +
+             std::to_string(wideOffset_ + widePos_) + " (" + what + ")");
+    };
+    while (n < capacity) {
+        std::size_t avail = wide_.size() - widePos_;
+        if (avail < 4 && !wideEnd_) {
+            wide_.erase(0, widePos_);
+            wideOffset_ += widePos_;
+            widePos_ = 0;
+            const std::size_t old = wide_.size();
+            wide_.resize(old + rawBlock);
+            const std::size_t got = readContent(wide_.data() + old, rawBlock);
+            wide_.resize(old + got);
+            if (got == 0)
+                wideEnd_ = true;
+            continue;
+        }
+        if (avail == 0)
+            break;
+        if (avail == 1)
+            bad("the text ends in the middle of a character");
+        char32_t cp = unitAt(widePos_);
+        std::size_t used = 2;
+        if (cp >= 0xD800 && cp < 0xDC00) {
+            const char32_t low = avail >= 4 ? unitAt(widePos_ + 2) : 0;
+            if (low < 0xDC00 || low >= 0xE000)
+                bad("a lone surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            used = 4;
+        } else if (cp >= 0xDC00 && cp < 0xE000) {
+            bad("a lone surrogate");
+        }
+        char utf8[4];
+        std::size_t len = 0;
+        if (cp < 0x80) {
+            utf8[len++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8[len++] = static_cast<char>(0xC0 | (cp >> 6));
+            utf8[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            utf8[len++] = static_cast<char>(0xE0 | (cp >> 12));
+            utf8[len++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8[len++] = static_cast<char>(0xF0 | (cp >> 18));
+            utf8[len++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            utf8[len++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        widePos_ += used;
+        give(utf8, len);
+    }
+    return n;
+}
+
+// The content as stored (decompressed), the bytes read ahead first.
+std::size_t ByteSource::readContent(char* out, std::size_t capacity)
+{
+    if (headPos_ < head_.size()) {
+        const std::size_t n = std::min(capacity, head_.size() - headPos_);
+        std::memcpy(out, head_.data() + headPos_, n);
+        headPos_ += n;
+        return n;
+    }
     if (gzip_)
         return readGzip(out, capacity);
     if (rawPos_ < rawLen_) {

@@ -53,11 +53,12 @@ std::optional<RecordIndex> RecordIndex::scan(const fs::path& path, const StreamC
     const std::string name = path.string();
     RecordIndex index;
     index.path_ = path;
+    index.options_ = control.read;
     const Stamp before = stampOf(path);
     index.fileSize_ = before.size;
     index.fileTime_ = before.time;
     try {
-        ByteSource source(name);
+        ByteSource source(name, control.read);
         index.compressed_ = source.compressed();
         RecordReader reader(source);
         // A long record's sequence passes a stretch at a time and is counted, never kept.
@@ -135,7 +136,7 @@ FileRecord RecordIndex::read(std::size_t i) const
         throw SequenceFileError(name + " has changed since its records were listed; open it "
                                        "again");
     try {
-        ByteSource source(name);
+        ByteSource source(name, options_);
         const std::uint64_t offset = offsets_.at(i);
         if (source.seekable()) {
             source.seek(offset);

@@ -52,6 +52,7 @@ private:
     RecordIndex() = default;
 
     std::filesystem::path path_;
+    ReadOptions options_;
     FileFormat format_ = FileFormat::Plain;
     bool compressed_ = false;
     std::uintmax_t fileSize_ = 0;

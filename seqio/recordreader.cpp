@@ -226,7 +226,7 @@ bool RecordReader::next(RecordStretch& r)
     skipBlankLines();
     if (atEnd())
         return false;
-    recordStart_ = position();
+    recordStart_ = base_ + pos_;
     ++number_;
     r.number = number_;
     r.hasHeader = false;

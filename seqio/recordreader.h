@@ -51,13 +51,13 @@ public:
     // Offset in the input's content of the next byte not yet read: after the last stretch of
     // a FASTA or plain record, the end of its sequence (blank lines after it included).
     unsigned long long position() const { return base_ + pos_; }
-    // Offset in the input's content of the current record's first byte (its '>' or '@', or
-    // its first sequence byte when it has no header), for reading it again from there.
-    unsigned long long recordStart() const { return recordStart_; }
     // Offset in the input's content where the current FASTA or plain record's sequence starts,
     // just after its header line. With position() after its last stretch this is the extent
     // of the sequence in the input, line breaks included, for reading it again.
     unsigned long long sequenceStart() const { return sequenceStart_; }
+    // Offset in the input's content of the current record's first byte: its header line's
+    // '>' or '@', or a plain record's first line.
+    unsigned long long recordStart() const { return recordStart_; }
 
 private:
     bool fill();

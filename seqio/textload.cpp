@@ -282,7 +282,7 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
     TextLoad result;
     const FileStamp before = stampOf(path);
     try {
-        ByteSource source(name == "-" ? "./-" : name);
+        ByteSource source(name == "-" ? "./-" : name, control.read);
         result.compressed = source.compressed();
         const long long stored = source.storedSize();
         // Room for the most units the file can make, asked for but not touched: two for each

@@ -20,6 +20,8 @@ struct StreamControl {
     const std::atomic<bool>* cancel = nullptr;
     // Bytes read or written per piece.
     std::size_t pieceBytes = std::size_t{1} << 20;
+    // How the file is opened for reading.
+    ReadOptions read;
 };
 
 enum class LoadOutcome {

@@ -7,6 +7,7 @@
 #include "app/recordpicker.h"
 #include "controls/sequenceeditor.h"
 #include "seqio/sequencefile.h"
+#include "tests/support/modalscript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,61 +39,6 @@
 #endif
 
 namespace {
-
-// Handles the modal windows a call opens, one handler each, in the order they come up.
-class ModalScript {
-public:
-    explicit ModalScript(std::deque<std::function<void(QWidget*)>> steps) : steps_(std::move(steps))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == last_ || steps_.empty())
-                return;
-            last_ = modal;
-            ++seen_;
-            auto step = std::move(steps_.front());
-            steps_.pop_front();
-            step(modal);
-        });
-        timer_.start();
-    }
-    int seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    std::deque<std::function<void(QWidget*)>> steps_;
-    QPointer<QWidget> last_;
-    int seen_ = 0;
-};
-
-// Picks `path` in a file dialog.
-std::function<void(QWidget*)> choose(const QString& path)
-{
-    return [path](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog != nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // as the dialog's own button does
-    };
-}
-
-// Answers a message box with `button`, keeping its text.
-std::function<void(QWidget*)> answer(QMessageBox::StandardButton button, QString* text = nullptr)
-{
-    return [button, text](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box != nullptr);
-        if (text != nullptr)
-            *text = box->text();
-        box->button(button)->click();
-    };
-}
-
-std::function<void(QWidget*)> acknowledge(QString* text)
-{
-    return answer(QMessageBox::Ok, text);
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -281,7 +227,7 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x7f"
                                               "ELF\x02\x01\x01\x00\x00\xff\xfe",
                                               11)
-                                << QStringLiteral("UTF-8");
+                                << QStringLiteral("missing.fa is not a text file");
         QTest::newRow("bzip2") << QByteArray("BZh91AY&SY\x01\x02", 12) << QStringLiteral("bzip2");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("missing.fa");
     }
@@ -435,9 +381,15 @@ private slots:
                               << QStringLiteral("a.fa");
         QTest::newRow("-cb wins") << QStringList{p, QStringLiteral("-cb"), QStringLiteral("a.fa")}
                                   << run << true << QString();
-        QTest::newRow("options passed over")
-            << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa"), QStringLiteral("b")}
+        QTest::newRow("Qt's options passed over")
+            << QStringList{p, QStringLiteral("-platform"), QStringLiteral("xcb"),
+                           QStringLiteral("-reverse"), QStringLiteral("a.fa")}
             << run << false << QStringLiteral("a.fa");
+        QTest::newRow("unknown option") << QStringList{p, QStringLiteral("-CB"), QStringLiteral("a.fa")}
+                                        << int(CommandLine::Action::Usage) << false << QString();
+        QTest::newRow("a file name like an option")
+            << QStringList{p, QStringLiteral("-x.fa")} << int(CommandLine::Action::Usage) << false
+            << QString();
         QTest::newRow("after --") << QStringList{p, QStringLiteral("--"), QStringLiteral("-x.fa")}
                                   << run << false << QStringLiteral("-x.fa");
         QTest::newRow("--help") << QStringList{p, QStringLiteral("a.fa"), QStringLiteral("--help")}

@@ -1447,3 +1447,53 @@ TEST(ManyRecords, WrappedFastqCutWhereAQualityLineStartsWithAt)
 }
 
 } // namespace
+
+// -o writes the file a link names and keeps the link, its mode and its other hard links; "-" is
+// standard output; a link to the process's own standard output writes there.
+TEST(Output, ThroughALinkAndToStandardOutput)
+{
+    Folder dir;
+    writeFile(dir / "in.fa", ">s\nacgt\n");
+    fs::create_directories(dir / "real");
+    writeFile(dir / "real/out.fa", "old\n");
+    fs::permissions(dir / "real/out.fa", fs::perms(0640));
+    fs::create_symlink("real/out.fa", dir / "link.fa");
+    fs::create_hard_link(dir / "real/out.fa", dir / "second.fa");
+    Result run = runShell(dir.path(), "$CLI upper -o link.fa in.fa");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.fa"));
+    EXPECT_EQ(readFile(dir / "real/out.fa"), ">s\nACGT\n");
+    EXPECT_EQ(readFile(dir / "second.fa"), ">s\nACGT\n");
+    EXPECT_EQ(fs::status(dir / "real/out.fa").permissions(), fs::perms(0640));
+
+    fs::create_symlink("/proc/self/fd/1", dir / "to-stdout");
+    for (const std::string line : {"$CLI upper -o - in.fa | cat", "$CLI upper -o to-stdout in.fa | cat"}) {
+        run = runShell(dir.path(), line);
+        EXPECT_EQ(run.status, 0) << line << ": " << run.err;
+        EXPECT_EQ(run.out, ">s\nACGT\n") << line;
+    }
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-stdout"));
+}
+
+TEST(Input, Utf16WithAByteOrderMarkIsText)
+{
+    Folder dir;
+    const std::u16string text = u">s \u00e9\r\nacgt\r\nac\r\n";
+    for (const bool little : {true, false}) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t u : text) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            bytes += little ? lo : hi;
+            bytes += little ? hi : lo;
+        }
+        writeFile(dir / "wide.fa", bytes);
+        const Result run = runShell(dir.path(), "$CLI upper wide.fa && $CLI upper - < wide.fa");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, ">s \xc3\xa9\nACGT\nAC\n>s \xc3\xa9\nACGT\nAC\n") << little;
+    }
+    writeFile(dir / "binary.fa", std::string(">b\nAC\0GT\n", 9));
+    const Result run = runShell(dir.path(), "$CLI upper binary.fa");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("binary.fa is not a text file"), std::string::npos) << run.err;
+}

@@ -94,23 +94,49 @@ done
 [ "$got" = "$expected" ] || fail "clipboard holds '$got', expected '$expected'"
 echo "e2e: Complement and Copy gave the expected clipboard text"
 
-# File > Exit through the keyboard: Alt+F opens File, X is Exit's access key. A machine under
-# load may take the keys before the menu is up: try a few times.
+# File > Exit through the keyboard: Alt+F opens File, X is Exit's access key. Each key waits
+# for what the one before it did: X is pressed only once the menu is seen open (a window more
+# of the program's), so a first menu that is slow to come up (a fresh machine reads its fonts
+# for the first time) is not raced, and X never lands in the editor instead.
+visible() { { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; } | wc -l; }
 status=""
-for attempt in 1 2 3; do
-    xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
-    xdotool key --clearmodifiers Escape alt+f 2>/dev/null || true
-    sleep $((attempt))
-    xdotool key x 2>/dev/null || true
+for attempt in 1 2 3 4 5; do
+    kill -0 "$app_pid" 2>/dev/null || break
+    if [ "$(visible)" -gt 1 ]; then
+        xdotool key Escape 2>/dev/null || true # a menu left open by an earlier attempt
+        sleep 0.3
+    fi
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+    xdotool key --clearmodifiers alt+f 2>/dev/null || true
+    opened=""
     for _ in $(seq 100); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            status=0
-            wait "$app_pid" || status=$?
-            break 2
+        if [ "$(visible)" -gt 1 ]; then
+            opened=yes
+            break
         fi
         sleep 0.1
     done
+    if [ -z "$opened" ]; then
+        echo "e2e: attempt $attempt: Alt+F did not open the File menu within 10 seconds" >&2
+        continue
+    fi
+    sleep 0.2
+    xdotool key x 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+    echo "e2e: attempt $attempt: the program still runs after X in the File menu" >&2
 done
+if ! kill -0 "$app_pid" 2>/dev/null; then
+    status=0
+    wait "$app_pid" || status=$?
+else
+    # What the keyboard path saw, for whoever reads the log.
+    echo "e2e: focus on window $(xdotool getwindowfocus 2>/dev/null || echo '?')," \
+        "main window $window; the program's visible windows: $(visible)" >&2
+    [ -s "$work/xvfb.log" ] && sed 's/^/e2e: Xvfb: /' "$work/xvfb.log" >&2
+fi
 app_pid_done=$app_pid
 app_pid=""
 [ -n "$status" ] || { app_pid=$app_pid_done; fail "the program did not end after File > Exit"; }
