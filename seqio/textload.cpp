@@ -67,6 +67,8 @@ public:
     bool regular() const { return why_.empty(); }
     const std::string& why() const { return why_; }
     bool hasHeader() const { return header_; }
+    const std::string& firstBreak() const { return firstBreak_; }
+    const std::string& tail() const { return tail_; }
 
 private:
     void refuse(const char* why)
@@ -94,10 +96,15 @@ private:
     std::uint64_t sequenceLines_ = 0;
     std::uint64_t firstLength_ = 0;
     bool shortSeen_ = false;
+    std::string firstBreak_;
+    std::string tail_; // the line breaks since the last content
+    bool firstBreakOpen_ = false;
 };
 
 bool OneRecordText::startContent(unsigned char first)
 {
+    tail_.clear();
+    firstBreakOpen_ = false;
     if (pendingBreak_) {
         if (blankSeen_) {
             refuse("a blank line");
@@ -232,6 +239,15 @@ std::size_t OneRecordText::feed(const unsigned char* p, std::size_t n)
     while (i < n && regular()) {
         const unsigned char c = p[i];
         if (c == '\n' || c == '\r') {
+            tail_ += static_cast<char>(c);
+            if (firstBreak_.empty()) {
+                firstBreak_.assign(1, static_cast<char>(c));
+                firstBreakOpen_ = c == '\r'; // a CR LF when an LF comes next
+            } else if (firstBreakOpen_) {
+                if (c == '\n' && prevCr_)
+                    firstBreak_ = "\r\n";
+                firstBreakOpen_ = false;
+            }
             if (c == '\n' && prevCr_) {
                 prevCr_ = false;
             } else {
@@ -339,6 +355,9 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
             source.fail("changed while it was being read; nothing was opened. Open it again "
                         "once it has been written");
         result.hasHeader = text.hasHeader();
+        if (!text.firstBreak().empty())
+            result.style.lineBreak = text.firstBreak();
+        result.style.tail = text.tail();
         into = builder->take();
         return result;
     } catch (const SequenceFileError&) {
@@ -368,9 +387,12 @@ namespace {
 
 // The file bytes of units [0, n) that start at offset `at` of the text. A CR LF pair or a
 // surrogate pair is never cut between two calls.
-void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string& bytes)
+void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string_view lineBreak,
+               std::string& bytes)
 {
+    // A unit makes three bytes at most, a line break of one unit two (CR LF).
     bytes.resize(3 * n);
+    const bool lf = lineBreak == "\n";
     char* out = bytes.data();
     std::size_t o = 0;
     std::size_t i = 0;
@@ -383,7 +405,7 @@ void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string& b
                 out[o + k] = static_cast<char>(u[i + k]);
                 bad |= (u[i + k] >= 0x80) | (u[i + k] == u'\r') ? 1u : 0u;
             }
-            if (!bad) {
+            if (!bad && lf) {
                 o += block;
                 i += block;
                 continue;
@@ -393,10 +415,11 @@ void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string& b
         for (; i < stop; ++i) {
             const char16_t c = u[i];
             if (c < 0x80) {
-                if (c == u'\r') {
-                    if (i + 1 < n && u[i + 1] == u'\n')
+                if (c == u'\r' || c == u'\n') {
+                    if (c == u'\r' && i + 1 < n && u[i + 1] == u'\n')
                         ++i;
-                    out[o++] = '\n';
+                    for (const char b : lineBreak)
+                        out[o++] = b;
                 } else {
                     out[o++] = static_cast<char>(c);
                 }
@@ -425,14 +448,14 @@ void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string& b
 } // namespace
 
 bool saveTextFile(const TextStore& text, const fs::path& path, bool gzip,
-                  const StreamControl& control)
+                  const StreamControl& control, const LineStyle& style)
 {
     FileWriter writer(path, gzip);
     const std::int64_t n = text.size();
     const auto piece = static_cast<std::int64_t>(std::max<std::size_t>(control.pieceBytes / 2, 2));
     std::vector<char16_t> units(static_cast<std::size_t>(piece));
     std::string bytes;
-    char last = '\n';
+    char16_t last = u'\n';
     for (std::int64_t pos = 0; pos < n;) {
         if (cancelled(control))
             return false;
@@ -441,16 +464,15 @@ bool saveTextFile(const TextStore& text, const fs::path& path, bool gzip,
         const char16_t end = units[static_cast<std::size_t>(length - 1)];
         if (pos + length < n && (end == u'\r' || isHighSurrogate(end)))
             --length; // its partner comes with the next piece
-        fileBytes(units.data(), static_cast<std::size_t>(length), pos, bytes);
+        fileBytes(units.data(), static_cast<std::size_t>(length), pos, style.lineBreak, bytes);
         writer.write(bytes);
-        if (!bytes.empty())
-            last = bytes.back();
+        last = units[static_cast<std::size_t>(length - 1)];
         pos += length;
         if (control.progress)
             control.progress(static_cast<std::uint64_t>(pos), static_cast<std::uint64_t>(n));
     }
-    if (last != '\n')
-        writer.write("\n");
+    if (last != u'\n' && last != u'\r')
+        writer.write(style.tail);
     if (cancelled(control))
         return false;
     writer.commit();

@@ -33,10 +33,19 @@ enum class LoadOutcome {
     NotOneRecord,
 };
 
+// How a text's line breaks are written to its file: `lineBreak` for each, and `tail` after
+// the last line unless the text ends in a line break itself.
+struct LineStyle {
+    std::string lineBreak = "\n";
+    std::string tail = "\n";
+};
+
 struct TextLoad {
     LoadOutcome outcome = LoadOutcome::Loaded;
     bool compressed = false;
     bool hasHeader = false;
+    // The file's first line break, and the line breaks after its last line, as they were.
+    LineStyle style{"\n", ""};
     std::string why; // for NotOneRecord, what was found, for a developer
 };
 
@@ -55,12 +64,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Writes the store's text to path as UTF-8, each line break (CR LF, lone CR or lone LF) an LF
-// and an LF after the last line, a piece at a time through a temporary file renamed over the
+// Writes the store's text to path as UTF-8, each line break (CR LF, lone CR or lone LF) the
+// style's line break and the style's tail after the last line, a piece at a time through a temporary file renamed over the
 // path at the end (gzip-compressed when `gzip`). False when cancelled: the path is then as it
 // was. Throws UnwritableText for a lone surrogate and SequenceFileError for a failed write,
 // the path again as it was.
 bool saveTextFile(const TextStore& text, const std::filesystem::path& path, bool gzip,
-                  const StreamControl& control = {});
+                  const StreamControl& control = {}, const LineStyle& style = {});
 
 } // namespace helixor::seqio

@@ -103,6 +103,42 @@ TEST(LoadTextFile, OneRecordBecomesItsEditorText)
     }
 }
 
+// The file's own line breaks are told, and a save in that style gives the file back byte for
+// byte, wherever the pieces are cut.
+TEST(LoadTextFile, TellsTheLineBreaksAndSavesThemBack)
+{
+    const struct {
+        std::string file;
+        std::string lineBreak;
+        std::string tail;
+    } cases[] = {
+        {">a b\nACGT\nAC\n", "\n", "\n"},
+        {">a\r\nACGT\r\nAC\r\n\r\n", "\r\n", "\r\n\r\n"},
+        {">a\rACGT\rAC", "\r", ""},
+        {"ACGT", "\n", ""},
+        {"ACGT\n\n", "\n", "\n\n"},
+    };
+    const fs::path in = tempPath("style-in");
+    const fs::path out = tempPath("style-out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeRaw(in, c.file);
+        for (std::size_t piece = 4; piece <= c.file.size() + 1; ++piece) {
+            StreamControl control;
+            control.pieceBytes = piece;
+            TextStore store;
+            const auto loaded = loadTextFile(in, store, control);
+            ASSERT_EQ(loaded.outcome, LoadOutcome::Loaded);
+            EXPECT_EQ(loaded.style.lineBreak, c.lineBreak) << piece;
+            EXPECT_EQ(loaded.style.tail, c.tail) << piece;
+            ASSERT_TRUE(saveTextFile(store, out, false, control, loaded.style));
+            EXPECT_EQ(readRaw(out), c.file) << piece;
+        }
+    }
+    fs::remove(in);
+    fs::remove(out);
+}
+
 // Files whose editor text is not their own: they are left to be read record by record.
 TEST(LoadTextFile, OtherFilesAreLeftToTheRecordReader)
 {
