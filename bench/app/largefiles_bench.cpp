@@ -43,8 +43,11 @@
 #include <string>
 #include <vector>
 
-#ifdef HELIXOR_LARGEFILES_LOADER
-#include "seqio/textfileload.h"
+// Built on a checkout without the streaming load too, for the figures before it.
+#if __has_include("seqio/textload.h")
+#define HELIXOR_LARGEFILES_LOADER 1
+#include "seqio/recordindex.h"
+#include "seqio/textload.h"
 #endif
 
 namespace fs = std::filesystem;
