@@ -617,6 +617,8 @@ bool MainForm::openFile(const QString& path)
     DocumentFile document;
     document.path = toPath(path);
     QString suggested;
+    if (bool opened = false; openStreamed(path, opened))
+        return opened;
     try {
         helixor::seqio::ReadOptions options;
         options.regularFileOnly = true;

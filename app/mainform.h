@@ -149,6 +149,10 @@ private:
     void createStatusBar();
     void updateStatusBar();
     void setFile(const QString& path, DocumentFile document);
+    // Opens a file of one record straight into the editor, read off the event loop with a
+    // progress dialog (mainform_stream.cpp). False when the file is to be read record by
+    // record; otherwise `opened` says whether it was opened (not cancelled, no error).
+    bool openStreamed(const QString& path, bool& opened);
     void updateCaption();
     // Asks to save a changed file's text: true when the caller may go on.
     bool maybeSave();

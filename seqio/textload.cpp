@@ -300,6 +300,8 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
     try {
         ByteSource source(name == "-" ? "./-" : name, control.read);
         result.compressed = source.compressed();
+        result.identity = source.identity();
+        result.encoding = source.encoding();
         const long long stored = source.storedSize();
         // Room for the most units the file can make, asked for but not touched: two for each
         // byte (an LF becomes CR LF); for gzip, the size its trailer tells, or a guess.
@@ -328,7 +330,8 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
             if (got == 0)
                 break;
             content += got;
-            if (!result.compressed && stored >= 0 && content > static_cast<std::uint64_t>(stored))
+            if (!result.compressed && result.encoding == TextEncoding::Utf8 && stored >= 0 &&
+                content > static_cast<std::uint64_t>(stored))
                 source.fail("grew while it was being read; nothing was opened. Open it again "
                             "once it has been written");
             const std::size_t n = carried + got;
@@ -348,13 +351,15 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
             result.why = text.why();
             return result;
         }
-        if (!result.compressed && stored >= 0 && content < static_cast<std::uint64_t>(stored))
+        if (!result.compressed && result.encoding == TextEncoding::Utf8 && stored >= 0 &&
+            content < static_cast<std::uint64_t>(stored))
             source.fail("became shorter while it was being read; nothing was opened. Open it "
                         "again once it has been written");
         if (stored >= 0 && !(stampOf(path) == before))
             source.fail("changed while it was being read; nothing was opened. Open it again "
                         "once it has been written");
         result.hasHeader = text.hasHeader();
+        result.contentLength = content;
         if (!text.firstBreak().empty())
             result.style.lineBreak = text.firstBreak();
         result.style.tail = text.tail();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seqio/fileidentity.h"
 #include "seqio/sequencefile.h"
 #include "textmodel/textstore.h"
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,10 @@ struct TextLoad {
     bool hasHeader = false;
     // The file's first line break, and the line breaks after its last line, as they were.
     LineStyle style{"\n", ""};
+    // The file as it was opened, its encoding, and the bytes of content read.
+    std::optional<FileIdentity> identity;
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::uint64_t contentLength = 0;
     std::string why; // for NotOneRecord, what was found, for a developer
 };
 
