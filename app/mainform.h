@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace helixor {
@@ -126,6 +127,9 @@ public:
     // The most bytes of text Open reads from a file (by default a share of the machine's
     // memory that the editor can hold); 0 for no limit.
     void setReadLimit(unsigned long long bytes) { readLimit_ = bytes; }
+    // Called on the reading thread after each piece a long open reads: tests slow the reader
+    // with it to see the progress dialog and Cancel.
+    void setReadProgressHook(std::function<void()> hook) { readProgressHook_ = std::move(hook); }
 
 protected:
     bool event(QEvent* event) override;
@@ -174,6 +178,7 @@ private:
     // it, so Save asks for a name.
     DocumentFile document_;
     unsigned long long readLimit_ = 0;
+    std::function<void()> readProgressHook_;
     QString suggestedName_; // for Save As of such a record
     QString lastFolder_;
     QPointer<QWidget> lastFocus_; // the focus widget, apart from the menu bar

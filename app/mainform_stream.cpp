@@ -25,6 +25,8 @@ bool MainForm::openStreamed(const QString& path, bool& opened)
     helixor::seqio::StreamControl control;
     control.read.regularFileOnly = true;
     control.read.contentLimit = readLimit_;
+    if (readProgressHook_)
+        control.progress = [hook = readProgressHook_](std::uint64_t, std::uint64_t) { hook(); };
     try {
         const bool finished = runWithProgress(
             this, QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
