@@ -172,8 +172,9 @@ void pickLastRecordWhenAsked(Clock::time_point start)
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, start] {
+        // The list of records only; the progress dialog of a long open is left alone.
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || dialog->objectName() != QLatin1String("RecordPicker"))
             return;
         listShownAfter = secondsSince(start);
         if (auto* list = dialog->findChild<QTreeView*>()) {
