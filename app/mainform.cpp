@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "seqio/fileidentity.h"
 #include "seqio/sequencefile.h"
+#include "seqio/textload.h"
 #include "sequence/bodystats.h"
 #include "sequence/commands.h"
 #include "sequence/header.h"
@@ -788,8 +789,11 @@ bool MainForm::writeText(const QString& path, bool gzip, helixor::seqio::TextEnc
                          const std::string& lead)
 {
     try {
-        const std::string bytes = lead + fileBytesOf(mlSequence->text(), document_.layout);
-        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip, encoding);
+        if (!saveStreamed(path, gzip, encoding, lead))
+            return false; // cancelled: the file as it was
+    } catch (const helixor::seqio::UnwritableText& error) {
+        showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
+        return false;
     } catch (const helixor::seqio::SequenceFileError& error) {
         showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
         return false;

@@ -127,8 +127,8 @@ public:
     // The most bytes of text Open reads from a file (by default a share of the machine's
     // memory that the editor can hold); 0 for no limit.
     void setReadLimit(unsigned long long bytes) { readLimit_ = bytes; }
-    // Called on the reading thread after each piece a long open reads: tests slow the reader
-    // with it to see the progress dialog and Cancel.
+    // Called on the working thread after each piece a long open reads or a save writes: tests
+    // slow the work with it to see the progress dialog and Cancel.
     void setReadProgressHook(std::function<void()> hook) { readProgressHook_ = std::move(hook); }
 
 protected:
@@ -157,6 +157,10 @@ private:
     // progress dialog (mainform_stream.cpp). False when the file is to be read record by
     // record; otherwise `opened` says whether it was opened (not cancelled, no error).
     bool openStreamed(const QString& path, bool& opened);
+    // Writes the editor's text a piece at a time off the event loop, with a progress dialog
+    // (mainform_stream.cpp). False when cancelled; throws as saveTextFile does.
+    bool saveStreamed(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
+                      const std::string& lead);
     void updateCaption();
     // Asks to save a changed file's text: true when the caller may go on.
     bool maybeSave();

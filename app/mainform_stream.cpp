@@ -14,6 +14,19 @@ LineBreak lineBreakOf(const std::string& bytes)
     return bytes == "\r\n" ? LineBreak::CrLf : bytes == "\r" ? LineBreak::Cr : LineBreak::Lf;
 }
 
+std::string lineBreakBytes(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return std::string("\r\n");
+    case LineBreak::Cr:
+        return std::string(1, '\r');
+    case LineBreak::Lf:
+        break;
+    }
+    return std::string(1, '\n');
+}
+
 } // namespace
 
 bool MainForm::openStreamed(const QString& path, bool& opened)
@@ -63,4 +76,25 @@ bool MainForm::openStreamed(const QString& path, bool& opened)
     mlSequence->setFocus(Qt::OtherFocusReason);
     opened = true;
     return true;
+}
+
+bool MainForm::saveStreamed(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
+                            const std::string& lead)
+{
+    const helixor::seqio::LineStyle style{lineBreakBytes(document_.layout.lineBreak),
+                                          document_.layout.tail};
+    const std::filesystem::path file = std::filesystem::path(path.toStdU16String());
+    const helixor::TextStore& text = mlSequence->textStore();
+    bool written = false;
+    helixor::seqio::StreamControl control;
+    if (readProgressHook_)
+        control.progress = [hook = readProgressHook_](std::uint64_t, std::uint64_t) { hook(); };
+    // The progress dialog is modal to the window, so the text does not change meanwhile.
+    const bool finished = runWithProgress(
+        this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
+        [&](const helixor::seqio::StreamControl& c) {
+            written = helixor::seqio::saveTextFile(text, file, gzip, c, style, encoding, lead);
+        },
+        control);
+    return finished && written;
 }

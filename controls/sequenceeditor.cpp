@@ -83,6 +83,11 @@ void SequenceEditor::setTextStore(helixor::TextStore&& store)
     d->replacedAll(r);
 }
 
+const helixor::TextStore& SequenceEditor::textStore() const
+{
+    return d->model.store();
+}
+
 bool SequenceEditor::hasTextSource() const
 {
     return d->model.hasSource();

@@ -61,6 +61,8 @@ public:
     // Takes a text store made elsewhere (a file read a piece at a time) as the whole text,
     // without a copy. Signals as setText does.
     void setTextStore(helixor::TextStore&& store);
+    // The text as the editor holds it, for reading it out a piece at a time.
+    const helixor::TextStore& textStore() const;
 
     // Convenience for Qt callers.
     QString plainText() const;

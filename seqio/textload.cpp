@@ -453,9 +453,12 @@ void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string_vi
 } // namespace
 
 bool saveTextFile(const TextStore& text, const fs::path& path, bool gzip,
-                  const StreamControl& control, const LineStyle& style)
+                  const StreamControl& control, const LineStyle& style, TextEncoding encoding,
+                  std::string_view lead)
 {
-    FileWriter writer(path, gzip);
+    FileWriter writer(path, gzip, encoding);
+    if (!lead.empty())
+        writer.write(lead);
     const std::int64_t n = text.size();
     const auto piece = static_cast<std::int64_t>(std::max<std::size_t>(control.pieceBytes / 2, 2));
     std::vector<char16_t> units(static_cast<std::size_t>(piece));

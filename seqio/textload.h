@@ -75,7 +75,10 @@ public:
 // path at the end (gzip-compressed when `gzip`). False when cancelled: the path is then as it
 // was. Throws UnwritableText for a lone surrogate and SequenceFileError for a failed write,
 // the path again as it was.
+// `lead` comes first (a byte-order mark, blank lines the text does not hold); `encoding` is
+// the file's, as FileWriter writes it.
 bool saveTextFile(const TextStore& text, const std::filesystem::path& path, bool gzip,
-                  const StreamControl& control = {}, const LineStyle& style = {});
+                  const StreamControl& control = {}, const LineStyle& style = {},
+                  TextEncoding encoding = TextEncoding::Utf8, std::string_view lead = {});
 
 } // namespace helixor::seqio

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <iterator>
 #include <fstream>
 #include <thread>
 
@@ -70,6 +71,32 @@ private slots:
         QCOMPARE(form.filePath(), large);
         QCOMPARE(form.mlSequence->textLength(), 8 + 8 * 17500 * 62 - 2);
         QVERIFY(!form.mlSequence->canUndo());
+
+        // Save of a changed text slowed and cancelled: the file as it was, the text still
+        // changed; then saved in full.
+        const std::string onDisk = [&] {
+            std::ifstream in(large.toStdString(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        form.mlSequence->setSelStart(0);
+        QTest::keyClicks(form.mlSequence, QStringLiteral("X"));
+        QVERIFY(form.isWindowModified());
+        form.setReadProgressHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+        shown = false;
+        watch.start(50);
+        form.mSaveClick();
+        watch.stop();
+        QVERIFY(shown);
+        QVERIFY(form.isWindowModified());
+        {
+            std::ifstream in(large.toStdString(), std::ios::binary);
+            QVERIFY(std::string(std::istreambuf_iterator<char>(in), {}) == onDisk);
+        }
+        form.setReadProgressHook({});
+        form.mSaveClick();
+        QVERIFY(!form.isWindowModified());
+        std::ifstream in(large.toStdString(), std::ios::binary);
+        QVERIFY(std::string(std::istreambuf_iterator<char>(in), {}) == "X" + onDisk);
     }
 };
 
