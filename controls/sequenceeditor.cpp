@@ -75,6 +75,19 @@ void SequenceEditor::setTextSource(std::shared_ptr<const helixor::TextSource> so
     d->replacedAll(r);
 }
 
+void SequenceEditor::setTextStore(helixor::TextStore&& store)
+{
+    d->replacingAll = true;
+    const EditResult r = d->model.setStore(std::move(store));
+    d->replacingAll = false;
+    d->replacedAll(r);
+}
+
+const helixor::TextStore& SequenceEditor::textStore() const
+{
+    return d->model.store();
+}
+
 bool SequenceEditor::hasTextSource() const
 {
     return d->model.hasSource();

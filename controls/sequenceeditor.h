@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace helixor {
+class TextStore;
+}
+
 // A plain multi-line text control built for very long sequence text: it keeps the exact UTF-16
 // code units it is given (CR LF, lone CR and LF, NUL and lone surrogates included), lays out
 // only what is on screen, and wraps long lines at the right edge.
@@ -55,6 +59,11 @@ public:
     // for, is read. The text cannot be edited until the next setText. Signals as setText does.
     void setTextSource(std::shared_ptr<const helixor::TextSource> source);
     bool hasTextSource() const;
+    // Takes a text store made elsewhere (a file read a piece at a time) as the whole text,
+    // without a copy. Signals as setText does.
+    void setTextStore(helixor::TextStore&& store);
+    // The text as the editor holds it, for reading it out a piece at a time.
+    const helixor::TextStore& textStore() const;
 
     // Convenience for Qt callers.
     QString plainText() const;

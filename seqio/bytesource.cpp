@@ -212,6 +212,18 @@ void ByteSource::detectEncoding()
     wideOffset_ = 2;
 }
 
+void ByteSource::seek(unsigned long long offset)
+{
+    if (::lseek(fd_, static_cast<off_t>(static_cast<unsigned long long>(startOffset_) + offset),
+                SEEK_SET) < 0)
+        fail(std::string("cannot read again: ") + std::strerror(errno));
+    rawPos_ = rawLen_ = 0;
+    rawEof_ = false;
+    rawTotal_ = handedOut_ = offset;
+    head_.clear();
+    headPos_ = 0;
+}
+
 std::size_t ByteSource::readRaw(unsigned char* out, std::size_t capacity)
 {
     for (;;) {

@@ -35,6 +35,9 @@ public:
     // Size of the file as stored, or -1 when not a regular file.
     long long storedSize() const { return storedSize_; }
 
+    // Bytes of the input as stored (compressed, for gzip) read so far, for showing progress.
+    unsigned long long storedRead() const { return rawTotal_; }
+
     // Up to `capacity` bytes of content; 0 only at the end.
     std::size_t read(char* out, std::size_t capacity);
 
@@ -45,6 +48,8 @@ public:
     // True when any part of the content can be read again by its offset: a regular file that
     // is not compressed and is UTF-8.
     bool seekable() const { return rewindable_ && !gzip_ && encoding_ == TextEncoding::Utf8; }
+    // Goes on reading at `offset` of the content. Only for a seekable() input.
+    void seek(unsigned long long offset);
     // Up to n bytes of content from `offset` on, without moving the position read() goes on
     // from; fewer only at the end. Only for a seekable() input.
     std::size_t readAt(unsigned long long offset, char* out, std::size_t n) const;

@@ -190,6 +190,18 @@ EditResult EditModel::setText(std::u16string_view text)
     return {0, old, static_cast<std::ptrdiff_t>(text.size())};
 }
 
+EditResult EditModel::setStore(TextStore&& store)
+{
+    const std::int64_t old = store_.size();
+    if (beforeEdit_)
+        beforeEdit_(0, old);
+    store_ = std::move(store);
+    undo_ = {};
+    typingRun_ = false;
+    anchor_ = caret_ = 0;
+    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+}
+
 EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)
 {
     const std::int64_t old = store_.size();

@@ -70,6 +70,9 @@ public:
     // Shows a computed text in place of the held one, as setText does. Such a text cannot be
     // edited: every edit changes nothing until the next setText.
     EditResult setSource(std::shared_ptr<const TextSource> source);
+    // Takes a store made elsewhere (a file read a piece at a time) as the whole text, as
+    // setText does, without a copy of the text.
+    EditResult setStore(TextStore&& store);
     bool hasSource() const { return store_.hasSource(); }
     // Typing: replaces the selection, one undo step with the typing just before it.
     EditResult type(std::u16string_view text);

@@ -352,4 +352,88 @@ bool TextStore::equals(std::u16string_view text) const
                        (text.size() - first) * sizeof(char16_t)) == 0;
 }
 
+TextStore::Builder::Builder(std::int64_t expectedUnits, std::int64_t scanLimit)
+    : scanLimit_(std::max<std::int64_t>(1, scanLimit)),
+      buf_(static_cast<std::size_t>(std::max<std::int64_t>(expectedUnits, minGap)))
+{
+}
+
+char16_t* TextStore::Builder::room(std::int64_t n)
+{
+    const auto needed = static_cast<std::size_t>(size_ + n);
+    if (needed > buf_.size()) {
+        HugeArray<char16_t> grown(std::max(needed, buf_.size() + buf_.size() / 2));
+        std::memcpy(grown.data(), buf_.data(), static_cast<std::size_t>(size_) * sizeof(char16_t));
+        buf_ = std::move(grown);
+    }
+    return buf_.data() + size_;
+}
+
+void TextStore::Builder::scanLongLine(std::int64_t upTo)
+{
+    if (upTo - lineStart_ <= scanLimit_) {
+        return; // a short line is scanned when it is laid out
+    }
+    const char16_t* p = buf_.data();
+    const auto end = static_cast<std::size_t>(upTo);
+    for (std::size_t i = firstSpecial(p, static_cast<std::size_t>(specialsUpTo_), end); i < end;
+         i = firstSpecial(p, i + 1, end))
+        specials_.push_back(static_cast<std::int64_t>(i));
+    specialsUpTo_ = upTo;
+}
+
+void TextStore::Builder::lineEnded(std::int64_t nextStart)
+{
+    scanLongLine(nextStart);
+    lineStarts_.push_back(nextStart);
+    lineStart_ = specialsUpTo_ = nextStart;
+}
+
+void TextStore::Builder::commit(std::int64_t n)
+{
+    if (n <= 0)
+        return;
+    const char16_t* p = buf_.data();
+    const auto from = static_cast<std::size_t>(size_);
+    const auto end = static_cast<std::size_t>(size_ + n);
+    if (crLast_ && p[from] != u'\n')
+        lineEnded(size_); // the CR before this piece ended its line alone
+    crLast_ = false;
+    for (std::size_t i = firstBreak(p, from, end); i < end; i = firstBreak(p, i + 1, end)) {
+        if (p[i] == u'\n')
+            lineEnded(static_cast<std::int64_t>(i + 1));
+        else if (i + 1 == end)
+            crLast_ = true; // whether an LF follows is told by the next piece
+        else if (p[i + 1] != u'\n')
+            lineEnded(static_cast<std::int64_t>(i + 1));
+    }
+    size_ += n;
+    scanLongLine(size_);
+}
+
+TextStore TextStore::Builder::take()
+{
+    if (crLast_)
+        lineEnded(size_);
+    crLast_ = false;
+    scanLongLine(size_);
+    TextStore store(scanLimit_);
+    const std::int64_t n = size_;
+    // The room behind the text is the gap, as large as assign() leaves; the buffer may be
+    // larger, but its pages past the text were never touched and cost nothing. A gap of the
+    // whole room would: moving it to an edit moves the text behind the edit onto fresh pages.
+    store.buf_ = std::move(buf_);
+    store.capacity_ = std::min(static_cast<std::int64_t>(store.buf_.size()),
+                               n + std::max(minGap, n / 64));
+    store.gapStart_ = n;
+    store.gapEnd_ = store.capacity_;
+    store.size_ = n;
+    std::int64_t* starts = store.lineStarts_.prepare(lineStarts_.size(), n);
+    std::copy(lineStarts_.begin(), lineStarts_.end(), starts);
+    std::int64_t* specials = store.specials_.prepare(specials_.size(), n);
+    std::copy(specials_.begin(), specials_.end(), specials);
+    *this = Builder(0, scanLimit_);
+    return store;
+}
+
 } // namespace helixor

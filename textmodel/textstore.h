@@ -95,6 +95,11 @@ public:
 
     static bool isSimple(char16_t c) { return c > 0x20 && c < 0x7f; }
 
+    // Makes a store a piece at a time, front to back, for a text read from a file: the units
+    // are written straight into the store's buffer and the indexes are built as they come, so
+    // nothing holds a second copy of the text. take() hands out the finished store.
+    class Builder;
+
 private:
     char16_t sourceAt(std::int64_t i) const;
     std::int64_t sourceSpecial(std::int64_t pos, std::int64_t limit) const;
@@ -122,6 +127,36 @@ private:
     mutable std::int64_t windowStart_ = 0;
     mutable std::int64_t windowLength_ = 0;
     mutable char16_t window_[windowSize] = {};
+};
+
+class TextStore::Builder {
+public:
+    // `expectedUnits` is where the buffer starts: room for that many units is asked of the
+    // system but only the units written are touched, so a generous figure costs no memory.
+    explicit Builder(std::int64_t expectedUnits, std::int64_t scanLimit = defaultScanLimit);
+
+    // Room for at least n more units at the end, to be written and then handed to commit().
+    // The buffer grows when needed; a pointer from an earlier call is then no longer valid.
+    char16_t* room(std::int64_t n);
+    // The first n units of the room are the text's next units.
+    void commit(std::int64_t n);
+    std::int64_t size() const { return size_; }
+
+    // The store of the units committed. The builder is empty afterwards.
+    TextStore take();
+
+private:
+    void lineEnded(std::int64_t nextStart);
+    void scanLongLine(std::int64_t upTo);
+
+    std::int64_t scanLimit_;
+    HugeArray<char16_t> buf_;
+    std::int64_t size_ = 0;
+    std::vector<std::int64_t> lineStarts_;
+    std::vector<std::int64_t> specials_;
+    std::int64_t lineStart_ = 0;     // where the line being written began
+    std::int64_t specialsUpTo_ = 0;  // its units before this one are in specials_ when it is long
+    bool crLast_ = false;            // the last unit committed is a CR
 };
 
 } // namespace helixor

@@ -158,3 +158,23 @@ TEST(EditModel, BeforeEditSeesTheOldText)
     m.setText(u"TT");
     EXPECT_EQ(seen, u"ACGT");
 }
+
+TEST(EditModel, AStoreMadeElsewhereIsTakenAsTheWholeText)
+{
+    EditModel model;
+    model.setText(u"old text");
+    model.setSelection(3, 3);
+    model.type(u"x");
+    helixor::TextStore::Builder builder(4);
+    const std::u16string text = u">r\r\nACGT";
+    std::copy(text.begin(), text.end(), builder.room(static_cast<std::int64_t>(text.size())));
+    builder.commit(static_cast<std::int64_t>(text.size()));
+    const EditResult r = model.setStore(builder.take());
+    EXPECT_EQ(r.position, 0);
+    EXPECT_EQ(r.removed, 9);
+    EXPECT_EQ(r.inserted, 8);
+    EXPECT_EQ(model.text(), text);
+    EXPECT_EQ(model.store().lineCount(), 2);
+    EXPECT_FALSE(model.canUndo());
+    EXPECT_EQ(model.caret(), 0);
+}

@@ -1,0 +1,176 @@
+#include "seqio/recordindex.h"
+
+#include "seqio/bytesource.h"
+#include "seqio/recordreader.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace helixor::seqio {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// UTF-16 units of UTF-8 text: continuation bytes add nothing, a four-byte form adds two.
+std::uint64_t unitsOf(const std::string& utf8)
+{
+    std::uint64_t n = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80 ? 1 : 0;
+        n += b >= 0xF0 ? 1 : 0;
+    }
+    return n;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct Stamp {
+    std::uintmax_t size = 0;
+    fs::file_time_type time;
+};
+
+Stamp stampOf(const fs::path& path)
+{
+    std::error_code error;
+    Stamp s;
+    s.size = fs::file_size(path, error);
+    s.time = fs::last_write_time(path, error);
+    return s;
+}
+
+} // namespace
+
+std::optional<RecordIndex> RecordIndex::scan(const fs::path& path, const StreamControl& control)
+{
+    const std::string name = path.string();
+    RecordIndex index;
+    index.path_ = path;
+    index.options_ = control.read;
+    const Stamp before = stampOf(path);
+    index.fileSize_ = before.size;
+    index.fileTime_ = before.time;
+    try {
+        ByteSource source(name, control.read);
+        index.compressed_ = source.compressed();
+        RecordReader reader(source);
+        // A long record's sequence passes a stretch at a time and is counted, never kept.
+        reader.setStretchSize(std::size_t{1} << 20);
+        const long long stored = source.storedSize();
+        RecordStretch r;
+        while (reader.next(r)) {
+            index.offsets_.push_back(reader.recordStart());
+            index.textStarts_.push_back(index.texts_.size());
+            index.idLengths_.push_back(static_cast<std::uint32_t>(
+                std::min<std::size_t>(r.id.size(), std::numeric_limits<std::uint32_t>::max())));
+            index.texts_ += r.id;
+            index.texts_ += r.description;
+            std::uint64_t length = unitsOf(r.sequence);
+            while (!r.last) {
+                reader.more(r);
+                length += unitsOf(r.sequence);
+            }
+            index.lengths_.push_back(length);
+            if ((index.offsets_.size() & 0xFFF) == 0) {
+                if (control.cancel && control.cancel->load(std::memory_order_relaxed))
+                    return std::nullopt;
+                if (control.progress)
+                    control.progress(source.storedRead(),
+                                     stored > 0 ? static_cast<std::uint64_t>(stored) : 0);
+            }
+        }
+        index.format_ = reader.format();
+    } catch (const std::bad_alloc&) {
+        throw SequenceFileError(name + " is too large to open: not enough memory");
+    } catch (const SequenceFileError&) {
+        const Stamp now = stampOf(path);
+        if (now.size != before.size || now.time != before.time)
+            throw SequenceFileError(name + " changed while it was being read; nothing was "
+                                           "opened. Open it again once it has been written");
+        throw;
+    }
+    const Stamp after = stampOf(path);
+    if (after.size != before.size || after.time != before.time)
+        throw SequenceFileError(name + " changed while it was being read; nothing was opened. "
+                                       "Open it again once it has been written");
+    return index;
+}
+
+RecordIndex::Entry RecordIndex::entry(std::size_t i) const
+{
+    const std::size_t start = textStarts_[i];
+    const std::size_t end = i + 1 < textStarts_.size() ? textStarts_[i + 1] : texts_.size();
+    const std::string_view text(texts_.data() + start, end - start);
+    return {offsets_[i], lengths_[i], text.substr(0, idLengths_[i]), text.substr(idLengths_[i])};
+}
+
+std::size_t RecordIndex::find(std::string_view text, std::size_t from) const
+{
+    const std::size_t n = size();
+    if (n == 0)
+        return 0;
+    from = std::min(from, n - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (from + k) % n;
+        const std::string_view id = entry(i).id;
+        const auto hit = std::search(id.begin(), id.end(), text.begin(), text.end(),
+                                     [](char a, char b) { return lower(a) == lower(b); });
+        if (hit != id.end() || text.empty())
+            return i;
+    }
+    return n;
+}
+
+FileRecord RecordIndex::read(std::size_t i) const
+{
+    const std::string name = path_.string();
+    const Stamp now = stampOf(path_);
+    if (now.size != fileSize_ || now.time != fileTime_)
+        throw SequenceFileError(name + " has changed since its records were listed; open it "
+                                       "again");
+    try {
+        ByteSource source(name, options_);
+        const std::uint64_t offset = offsets_.at(i);
+        if (source.seekable()) {
+            source.seek(offset);
+        } else {
+            // Decompressed again up to the record.
+            std::unique_ptr<char[]> scratch(new char[std::size_t{1} << 20]);
+            std::uint64_t left = offset;
+            while (left > 0) {
+                const std::size_t got =
+                    source.read(scratch.get(), static_cast<std::size_t>(
+                                                   std::min<std::uint64_t>(left, 1u << 20)));
+                if (got == 0)
+                    source.fail("ends before the record listed at offset " +
+                                std::to_string(offset));
+                left -= got;
+            }
+        }
+        RecordReader reader(source);
+        reader.resume(std::string(), offset, i);
+        RecordStretch r;
+        if (!reader.next(r))
+            source.fail("holds no record at offset " + std::to_string(offset));
+        return std::move(static_cast<FileRecord&>(r));
+    } catch (const std::bad_alloc&) {
+        throw SequenceFileError(name + " is too large to open: not enough memory");
+    }
+}
+
+std::size_t RecordIndex::memoryBytes() const
+{
+    return texts_.capacity() + offsets_.capacity() * sizeof(std::uint64_t) +
+           lengths_.capacity() * sizeof(std::uint64_t) +
+           textStarts_.capacity() * sizeof(std::uint64_t) +
+           idLengths_.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace helixor::seqio
