@@ -3,6 +3,7 @@
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
 #include "seqio/bytesource.h"
+#include "seqio/feature.h"
 #include "seqio/recordreader.h"
 #include "seqio/sequencefile.h"
 
@@ -108,7 +109,7 @@ CLI::App* addOrfsCommand(CLI::App& app, OrfOptions& o)
                   "Also report ORFs that run into an end of a linear sequence without a stop");
     sub->add_flag("--circular", o.circularGiven,
                   "Read each record as a circle: ORFs may cross the origin");
-    sub->add_flag("--linear", o.linearGiven, "Read each record as a line (the default)");
+    sub->add_flag("--linear", o.linearGiven, "Read each record as a line (the default, unless the record itself is circular)");
     sub->add_option("--table", o.table, "NCBI genetic code number (default 1)");
     sub->add_option("--format", o.formatName,
                     "bed (default): identifier, start, end, name, 0, strand, frame, codons; "
@@ -163,9 +164,12 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
                 while (reader.next(record)) {
                     ++count;
                     OrfSettings settings = options.settings;
-                    // The record's topology goes here once records carry one (a GenBank
-                    // LOCUS line's "circular"); --circular and --linear then override it.
-                    settings.circular = options.circularGiven;
+                    // The record's own topology (a GenBank LOCUS line's "circular"), unless
+                    // --circular or --linear says otherwise.
+                    settings.circular =
+                        options.circularGiven ||
+                        (!options.linearGiven && record.annotation &&
+                         record.annotation->topology == seqio::Topology::Circular);
                     const std::string dna = cleanedDna(std::move(record.sequence));
                     const std::vector<Orf> orfs = findOrfs(dna, settings);
                     const std::string id = record.hasHeader ? record.id : std::to_string(count);

@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "platform/memory.h"
 #include "seqio/bytesource.h"
+#include "seqio/feature.h"
 #include "seqio/recordreader.h"
 #include "seqio/sequencefile.h"
 
@@ -40,12 +41,14 @@ std::optional<std::uint64_t> count(const std::string& text)
 }
 
 // The topology a record is searched with. The options decide when given; otherwise the
-// record's own, which only GenBank and EMBL records carry: once seqio's FileRecord holds the
-// topology of its LOCUS or ID line, it is read here and nowhere else. Until then a record
-// without an option is linear.
-Topology recordTopology(const seqio::FileRecord& /*record*/, std::optional<Topology> asked)
+// record's own, which GenBank, EMBL and SnapGene records carry; any other record is linear.
+Topology recordTopology(const seqio::FileRecord& record, std::optional<Topology> asked)
 {
-    return asked.value_or(Topology::Linear);
+    if (asked)
+        return *asked;
+    if (record.annotation && record.annotation->topology == seqio::Topology::Circular)
+        return Topology::Circular;
+    return Topology::Linear;
 }
 
 // Offsets in the UTF-8 sequence of each UTF-16 unit that siteLetters() counts, for a
