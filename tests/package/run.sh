@@ -89,7 +89,7 @@ while IFS='|' read -r line expected; do
     got=$(complete_words helixor-cli $line "")
     [ "$got" = "$expected" ] || bad "completion of 'helixor-cli $line' gave '$got', not '$expected'"
 done <<'COMPLETIONS'
-|clean-dna clean-protein complement convert features find invert-case lower primer revcomp reverse t2u translate u2t upper view 
+|clean-dna clean-protein complement convert digest features find invert-case lower orfs primer restrict revcomp reverse t2u translate u2t upper view 
 translate --frame|-1 -2 -3 1 2 3 6 all 
 view --display|double single translation 
 find --format|bed tsv 
