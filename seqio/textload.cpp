@@ -408,7 +408,7 @@ void fileBytes(const char16_t* u, std::size_t n, std::int64_t at, std::string_vi
             unsigned bad = 0;
             for (std::size_t k = 0; k < block; ++k) {
                 out[o + k] = static_cast<char>(u[i + k]);
-                bad |= (u[i + k] >= 0x80) | (u[i + k] == u'\r') ? 1u : 0u;
+                bad |= ((u[i + k] >= 0x80) || (u[i + k] == u'\r')) ? 1u : 0u;
             }
             if (!bad && lf) {
                 o += block;
