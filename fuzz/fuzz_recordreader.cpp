@@ -76,7 +76,7 @@ Got readAll(const std::string& bytes, std::size_t stretch)
             got.lineLengths.push_back(r.lineLength);
             HX_CHECK(r.id.find_first_of(" \t\r\n") == std::string::npos);
             HX_CHECK(seq.find_first_of("\r\n") == std::string::npos);
-            if (fastq) {
+            if (f == FileFormat::Fastq) {
                 // A quality letter for each byte of the sequence, '!' to '~'; no blanks.
                 HX_CHECK(r.quality.size() == seq.size());
                 for (const char c : r.quality)
