@@ -29,7 +29,8 @@ public:
 
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(index_.size(), INT_MAX));
+        return parent.isValid() ? 0
+                                : static_cast<int>(std::min<std::size_t>(index_.size(), INT_MAX));
     }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
 

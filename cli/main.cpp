@@ -1,9 +1,9 @@
 // helixor-cli: Helixor's sequence commands on FASTA, FASTQ and plain sequence files.
 
-#include "cli/records.h"
-#include "cli/restrictcommand.h"
 #include "cli/orfscommand.h"
 #include "cli/primercommand.h"
+#include "cli/records.h"
+#include "cli/restrictcommand.h"
 #include "cli/runner.h"
 #include "cli/utf.h"
 #include "platform/memory.h"

@@ -109,7 +109,8 @@ CLI::App* addOrfsCommand(CLI::App& app, OrfOptions& o)
                   "Also report ORFs that run into an end of a linear sequence without a stop");
     sub->add_flag("--circular", o.circularGiven,
                   "Read each record as a circle: ORFs may cross the origin");
-    sub->add_flag("--linear", o.linearGiven, "Read each record as a line (the default, unless the record itself is circular)");
+    sub->add_flag("--linear", o.linearGiven,
+                  "Read each record as a line (the default, unless the record itself is circular)");
     sub->add_option("--table", o.table, "NCBI genetic code number (default 1)");
     sub->add_option("--format", o.formatName,
                     "bed (default): identifier, start, end, name, 0, strand, frame, codons; "
@@ -166,10 +167,9 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
                     OrfSettings settings = options.settings;
                     // The record's own topology (a GenBank LOCUS line's "circular"), unless
                     // --circular or --linear says otherwise.
-                    settings.circular =
-                        options.circularGiven ||
-                        (!options.linearGiven && record.annotation &&
-                         record.annotation->topology == seqio::Topology::Circular);
+                    settings.circular = options.circularGiven ||
+                                        (!options.linearGiven && record.annotation &&
+                                         record.annotation->topology == seqio::Topology::Circular);
                     const std::string dna = cleanedDna(std::move(record.sequence));
                     const std::vector<Orf> orfs = findOrfs(dna, settings);
                     const std::string id = record.hasHeader ? record.id : std::to_string(count);

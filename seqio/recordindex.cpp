@@ -146,8 +146,8 @@ FileRecord RecordIndex::read(std::size_t i) const
             std::uint64_t left = offset;
             while (left > 0) {
                 const std::size_t got =
-                    source.read(scratch.get(), static_cast<std::size_t>(
-                                                   std::min<std::uint64_t>(left, 1u << 20)));
+                    source.read(scratch.get(),
+                                static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 20)));
                 if (got == 0)
                     source.fail("ends before the record listed at offset " +
                                 std::to_string(offset));

@@ -1,7 +1,7 @@
 #include "seqio/recordreader.h"
 
-#include "seqio/fastqtext.h"
 #include "seqio/annotatedreader.h"
+#include "seqio/fastqtext.h"
 #include "seqio/utf8check.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -164,8 +164,8 @@ std::size_t OneRecordText::headerBytes(const unsigned char* p, std::size_t n)
             if (headerState_ == 0 && (c == ' ' || c == '\t'))
                 headerState_ = c == ' ' ? 1 : (refuse("a tab after the identifier"), 1);
             else if (headerState_ == 1)
-                headerState_ = c == ' ' || c == '\t' ? (refuse("two blanks after the identifier"), 2)
-                                                     : 2;
+                headerState_ =
+                    c == ' ' || c == '\t' ? (refuse("two blanks after the identifier"), 2) : 2;
         }
         if (c < 0x80) {
             out_[o_++] = c;
@@ -310,8 +310,8 @@ TextLoad loadTextFile(const fs::path& path, TextStore& into, const StreamControl
             expected = std::max(gzipSizeHint(path), expected * 8);
         std::unique_ptr<TextStore::Builder> builder;
         try {
-            builder = std::make_unique<TextStore::Builder>(
-                static_cast<std::int64_t>(2 * expected + 16));
+            builder =
+                std::make_unique<TextStore::Builder>(static_cast<std::int64_t>(2 * expected + 16));
         } catch (const std::bad_alloc&) {
             builder = std::make_unique<TextStore::Builder>(static_cast<std::int64_t>(expected));
         }

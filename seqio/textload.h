@@ -71,12 +71,11 @@ public:
 };
 
 // Writes the store's text to path as UTF-8, each line break (CR LF, lone CR or lone LF) the
-// style's line break and the style's tail after the last line, a piece at a time through a temporary file renamed over the
-// path at the end (gzip-compressed when `gzip`). False when cancelled: the path is then as it
-// was. Throws UnwritableText for a lone surrogate and SequenceFileError for a failed write,
-// the path again as it was.
-// `lead` comes first (a byte-order mark, blank lines the text does not hold); `encoding` is
-// the file's, as FileWriter writes it.
+// style's line break and the style's tail after the last line, a piece at a time through a
+// temporary file renamed over the path at the end (gzip-compressed when `gzip`). False when
+// cancelled: the path is then as it was. Throws UnwritableText for a lone surrogate and
+// SequenceFileError for a failed write, the path again as it was. `lead` comes first (a byte-order
+// mark, blank lines the text does not hold); `encoding` is the file's, as FileWriter writes it.
 bool saveTextFile(const TextStore& text, const std::filesystem::path& path, bool gzip,
                   const StreamControl& control = {}, const LineStyle& style = {},
                   TextEncoding encoding = TextEncoding::Utf8, std::string_view lead = {});

@@ -423,8 +423,8 @@ TextStore TextStore::Builder::take()
     // larger, but its pages past the text were never touched and cost nothing. A gap of the
     // whole room would: moving it to an edit moves the text behind the edit onto fresh pages.
     store.buf_ = std::move(buf_);
-    store.capacity_ = std::min(static_cast<std::int64_t>(store.buf_.size()),
-                               n + std::max(minGap, n / 64));
+    store.capacity_ =
+        std::min(static_cast<std::int64_t>(store.buf_.size()), n + std::max(minGap, n / 64));
     store.gapStart_ = n;
     store.gapEnd_ = store.capacity_;
     store.size_ = n;

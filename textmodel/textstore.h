@@ -154,9 +154,9 @@ private:
     std::int64_t size_ = 0;
     std::vector<std::int64_t> lineStarts_;
     std::vector<std::int64_t> specials_;
-    std::int64_t lineStart_ = 0;     // where the line being written began
-    std::int64_t specialsUpTo_ = 0;  // its units before this one are in specials_ when it is long
-    bool crLast_ = false;            // the last unit committed is a CR
+    std::int64_t lineStart_ = 0;    // where the line being written began
+    std::int64_t specialsUpTo_ = 0; // its units before this one are in specials_ when it is long
+    bool crLast_ = false;           // the last unit committed is a CR
 };
 
 } // namespace helixor

@@ -192,7 +192,8 @@ void pickLastRecordWhenAsked(Clock::time_point start)
 // before it, and what it holds after it above the same.
 void report(double seconds, long baseKb)
 {
-    std::printf("%.3f %.1f %.1f %.3f\n", seconds, static_cast<double>(statusKb("VmHWM:") - baseKb) / 1024.0,
+    std::printf("%.3f %.1f %.1f %.3f\n", seconds,
+                static_cast<double>(statusKb("VmHWM:") - baseKb) / 1024.0,
                 static_cast<double>(statusKb("VmRSS:") - baseKb) / 1024.0, listShownAfter);
 }
 
@@ -346,7 +347,10 @@ int parent(const std::string& self, int argc, char** argv)
         for (const char* kind : {"plain", "gzip", "oneline"}) {
             const std::string k = kind;
             Case c{size + "M " + k,
-                   dir / (size + "m" + (k == "oneline" ? ".line.fa" : k == "gzip" ? ".fa.gz" : ".fa")),
+                   dir / (size + "m" +
+                          (k == "oneline" ? ".line.fa"
+                           : k == "gzip"  ? ".fa.gz"
+                                          : ".fa")),
                    bases};
             if (!fs::exists(c.file)) {
                 std::fprintf(stderr, "writing %s\n", c.file.c_str());
@@ -356,7 +360,8 @@ int parent(const std::string& self, int argc, char** argv)
         }
     }
     if (fastqMb > 0) {
-        Case c{"FASTQ " + std::to_string(fastqMb) + " MB", dir / (std::to_string(fastqMb) + "mb.fastq"), 0};
+        Case c{"FASTQ " + std::to_string(fastqMb) + " MB",
+               dir / (std::to_string(fastqMb) + "mb.fastq"), 0};
         if (!fs::exists(c.file)) {
             std::fprintf(stderr, "writing %s\n", c.file.c_str());
             writeFastq(c.file, fastqMb * 1'000'000);
@@ -375,10 +380,11 @@ int parent(const std::string& self, int argc, char** argv)
                 continue;
             if (step == "cli") {
                 const fs::path out = dir / "cli-out";
-                const ChildResult r = runChild({cli, "upper", c.file.string(), "-o",
-                                                out.string() + (c.name.find("gzip") != std::string::npos ? ".gz" : "")});
-                std::printf("%-16s %-10s %9.3f %10.1f %8.2f %10s %8s\n", c.name.c_str(), "cli upper",
-                            r.seconds, static_cast<double>(r.maxRssKb) / 1024.0,
+                const ChildResult r = runChild(
+                    {cli, "upper", c.file.string(), "-o",
+                     out.string() + (c.name.find("gzip") != std::string::npos ? ".gz" : "")});
+                std::printf("%-16s %-10s %9.3f %10.1f %8.2f %10s %8s\n", c.name.c_str(),
+                            "cli upper", r.seconds, static_cast<double>(r.maxRssKb) / 1024.0,
                             static_cast<double>(r.maxRssKb) / 1024.0 * perBase, "-", "-");
                 std::error_code ignored;
                 fs::remove(out, ignored);
@@ -386,12 +392,14 @@ int parent(const std::string& self, int argc, char** argv)
             } else {
                 const ChildResult r = runChild({self, "--child", step, c.file.string()});
                 double seconds = 0, peak = 0, held = 0, list = -1;
-                if (r.status != 0 || std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &seconds, &peak, &held, &list) != 4) {
-                    std::printf("%-16s %-10s failed (exit %d)\n", c.name.c_str(), step.c_str(), r.status);
+                if (r.status != 0 || std::sscanf(r.out.c_str(), "%lf %lf %lf %lf", &seconds, &peak,
+                                                 &held, &list) != 4) {
+                    std::printf("%-16s %-10s failed (exit %d)\n", c.name.c_str(), step.c_str(),
+                                r.status);
                     continue;
                 }
-                std::printf("%-16s %-10s %9.3f %10.1f %8.2f %10.1f %8.2f %s\n", c.name.c_str(), step.c_str(),
-                            seconds, peak, peak * perBase, held, held * perBase,
+                std::printf("%-16s %-10s %9.3f %10.1f %8.2f %10.1f %8.2f %s\n", c.name.c_str(),
+                            step.c_str(), seconds, peak, peak * perBase, held, held * perBase,
                             list >= 0 ? std::to_string(list).c_str() : "");
             }
             std::fflush(stdout);

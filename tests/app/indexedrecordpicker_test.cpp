@@ -44,10 +44,9 @@ private slots:
         QWidget window;
         window.show();
         std::optional<RecordIndex> index;
-        QVERIFY(runWithProgress(&window, QStringLiteral("Listing records"),
-                                [&](const helixor::seqio::StreamControl& c) {
-                                    index = RecordIndex::scan(path, c);
-                                }));
+        QVERIFY(runWithProgress(
+            &window, QStringLiteral("Listing records"),
+            [&](const helixor::seqio::StreamControl& c) { index = RecordIndex::scan(path, c); }));
         QVERIFY(index);
         QCOMPARE(index->size(), std::size_t{records});
 

@@ -118,8 +118,8 @@ TEST(RecordIndex, FindsByIdentifierInEitherCaseGoingRound)
     const auto index = RecordIndex::scan(path);
     ASSERT_TRUE(index);
     EXPECT_EQ(index->find("READ299"), 298u);
-    EXPECT_EQ(index->find("read25", 240), 249u); // read250, the first from read241 on
-    EXPECT_EQ(index->find("read1", 200), 0u);    // none from read201 on: round to the start
+    EXPECT_EQ(index->find("read25", 240), 249u);   // read250, the first from read241 on
+    EXPECT_EQ(index->find("read1", 200), 0u);      // none from read201 on: round to the start
     EXPECT_EQ(index->find("lane"), index->size()); // descriptions are not searched
     fs::remove(path);
 }

@@ -112,10 +112,8 @@ TEST(LoadTextFile, TellsTheLineBreaksAndSavesThemBack)
         std::string lineBreak;
         std::string tail;
     } cases[] = {
-        {">a b\nACGT\nAC\n", "\n", "\n"},
-        {">a\r\nACGT\r\nAC\r\n\r\n", "\r\n", "\r\n\r\n"},
-        {">a\rACGT\rAC", "\r", ""},
-        {"ACGT", "\n", ""},
+        {">a b\nACGT\nAC\n", "\n", "\n"}, {">a\r\nACGT\r\nAC\r\n\r\n", "\r\n", "\r\n\r\n"},
+        {">a\rACGT\rAC", "\r", ""},       {"ACGT", "\n", ""},
         {"ACGT\n\n", "\n", "\n\n"},
     };
     const fs::path in = tempPath("style-in");
@@ -143,20 +141,20 @@ TEST(LoadTextFile, TellsTheLineBreaksAndSavesThemBack)
 TEST(LoadTextFile, OtherFilesAreLeftToTheRecordReader)
 {
     const std::string files[] = {
-        ">a\nAC\n>b\nGT\n",         // two records
-        "@r\nAC\n+\nII\n",          // FASTQ
-        ">a\nACGT\n\nACGT\n",       // a blank line inside the sequence
-        ">a\nAC\nACGT\n",           // a line longer than the first
-        ">a\nACGT\nAC\nAC\n",       // a short line before the last
-        ">a\tb\nAC\n",              // a tab after the identifier
-        ">a  b\nAC\n",              // two blanks after it
-        ">a \nAC\n",                // a blank at the header's end
-        "\xEF\xBB\xBF>a\nAC\n",     // a byte-order mark
-        "\n>a\nAC\n",               // a blank line first
-        ">a\nAC\xC3\xA9\n",         // a sequence line that is not ASCII
-        ">a\xC3\nAC\n",             // a header that is not UTF-8
-        ">a\xED\xA0\x80\nAC\n",     // a surrogate in UTF-8
-        ">a \xC3",                  // a character cut by the file's end
+        ">a\nAC\n>b\nGT\n",     // two records
+        "@r\nAC\n+\nII\n",      // FASTQ
+        ">a\nACGT\n\nACGT\n",   // a blank line inside the sequence
+        ">a\nAC\nACGT\n",       // a line longer than the first
+        ">a\nACGT\nAC\nAC\n",   // a short line before the last
+        ">a\tb\nAC\n",          // a tab after the identifier
+        ">a  b\nAC\n",          // two blanks after it
+        ">a \nAC\n",            // a blank at the header's end
+        "\xEF\xBB\xBF>a\nAC\n", // a byte-order mark
+        "\n>a\nAC\n",           // a blank line first
+        ">a\nAC\xC3\xA9\n",     // a sequence line that is not ASCII
+        ">a\xC3\nAC\n",         // a header that is not UTF-8
+        ">a\xED\xA0\x80\nAC\n", // a surrogate in UTF-8
+        ">a \xC3",              // a character cut by the file's end
         ">header only\n",
     };
     for (const std::string& file : files) {
@@ -205,7 +203,8 @@ TEST(LoadTextFile, AFileChangedWhileReadIsRefused)
         std::function<void(const fs::path&)> change;
         const char* message;
     } cases[] = {
-        {"grows", [](const fs::path& p) { std::ofstream(p, std::ios::app) << std::string(100000, 'A'); },
+        {"grows",
+         [](const fs::path& p) { std::ofstream(p, std::ios::app) << std::string(100000, 'A'); },
          "grew while it was being read"},
         {"shrinks", [](const fs::path& p) { fs::resize_file(p, 3000); }, "became shorter"},
     };

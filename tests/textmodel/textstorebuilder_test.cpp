@@ -47,7 +47,8 @@ TEST(TextStoreBuilder, SameStoreWhereverThePiecesAreCut)
         // Lone CRs and LFs, a CR at the very end, long lines with blanks and tabs.
         u"a\rb\nc\r\n\r\rlong line with blanks\tand\ttabs here\r",
         u"\r\n\r\n",
-        u"x y z w v u t s r q p o n m l k j i h g f e d c b a\n\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+        u"x y z w v u t s r q p o n m l k j i h g f e d c b "
+        u"a\n\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
     };
     for (const std::u16string& text : texts) {
         for (const std::int64_t scanLimit : {std::int64_t{4}, TextStore::defaultScanLimit}) {
