@@ -251,6 +251,7 @@ void MainForm::createActions()
         // One window, not modal, made when it is first asked for.
         if (restrictionWindow_ == nullptr)
             restrictionWindow_ = new RestrictionWindow(mlSequence, this);
+        followRecordTopology();
         restrictionWindow_->show();
         restrictionWindow_->raise();
         restrictionWindow_->activateWindow();
@@ -462,6 +463,7 @@ void MainForm::mOrfMapClick()
         OrfMap = new OrfMapWindow(mlSequence, this);
     else
         OrfMap->refresh();
+    followRecordTopology();
     OrfMap->show();
     OrfMap->raise();
     OrfMap->activateWindow();

@@ -221,6 +221,8 @@ private:
                     void (*run)(helixor::TextEditor&));
     // After a record is opened or closed: the Features entry, the window and the status bar.
     void documentChanged();
+    // The Circular boxes of the restriction and ORF windows set from an annotated record.
+    void followRecordTopology();
     // After an edit: the bands and the list made anew once typing pauses.
     void scheduleFeatureRefresh();
     void refreshFeatures();

@@ -4,6 +4,8 @@
 
 #include "app/mainform.h"
 
+#include "analysiswindows/orfmapwindow.h"
+#include "analysiswindows/restrictionwindow.h"
 #include "annotation/featuresequence.h"
 #include "app/documenteditor.h"
 #include "controls/featurecolors.h"
@@ -11,6 +13,7 @@
 #include "featurewindow/featureswindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QTimer>
 
@@ -62,6 +65,20 @@ void MainForm::runCommand(helixor::annotation::SequenceCommand command,
     document_->endCommand();
     refreshFeatures();
     updateFeatureStatus();
+    followRecordTopology();
+}
+
+void MainForm::followRecordTopology()
+{
+    // An annotated record says whether it is circular, as it does for helixor-cli restrict
+    // and orfs; for other text the windows keep what the user ticked.
+    if (!document_->isAnnotated())
+        return;
+    const bool circular = document_->topology() == helixor::seqio::Topology::Circular;
+    if (restrictionWindow_ != nullptr)
+        restrictionWindow_->chCircular->setChecked(circular);
+    if (OrfMap != nullptr)
+        OrfMap->cbCircular->setChecked(circular);
 }
 
 void MainForm::documentChanged()
