@@ -297,6 +297,11 @@ void appendFeatures(const seqio::FileRecord& record, const ExportSettings& setti
         case FeatureFormat::Protein: {
             if (settings.format == FeatureFormat::Protein && f.key != "CDS")
                 break;
+            if (localParts(f).size() != seqio::partsOf(f.location).size()) {
+                if (settings.leftOut != nullptr)
+                    settings.leftOut->push_back(i + 1);
+                break;
+            }
             std::string letters;
             if (settings.format == FeatureFormat::Fasta) {
                 letters = featureSequence(f.location, record.sequence);

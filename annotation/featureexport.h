@@ -20,6 +20,9 @@ struct ExportSettings {
     std::vector<std::string> types; // the feature keys to write; all when empty
     std::string_view lineBreak = "\n";
     std::size_t width = 60; // FASTA line width; 0 for one line
+    // For fasta and protein: where the numbers (from 1) of the features left out because they
+    // have parts on another entry go, whose letters this record does not hold.
+    std::vector<std::size_t>* leftOut = nullptr;
 };
 
 // The text that starts a file of that format ("##gff-version 3" for GFF3; nothing otherwise).
@@ -28,7 +31,8 @@ std::string exportPreamble(const ExportSettings& settings);
 // Appends the record's features in the format. Features are numbered from 1 in the record's
 // order, whatever `types` leaves out, and N names feature N of record ID as "ID_N" (the FASTA
 // title, the GFF3 ID). A feature with no part on this record is left out; so, for FASTA, is
-// one with no letters. Throws TranslationError (featuresequence.h) for a CDS that cannot be
+// one with no letters, and for FASTA and proteins one with a part on another entry (told in
+// `leftOut`). Throws TranslationError (featuresequence.h) for a CDS that cannot be
 // translated, with what() naming the feature: "feature 3 (CDS): /codon_start is ...".
 //
 //   bed: identifier, 0-based start and end of the feature's span, its name (featureName),

@@ -193,6 +193,11 @@ std::string translateCds(const Feature& cds, std::string_view sequence)
                                    "\", which is not the number of an NCBI genetic code");
         tableId = *n;
     }
+    for (const LocationPart& p : seqio::partsOf(cds.location)) {
+        if (!p.span.remote.empty())
+            throw TranslationError("it has parts on another entry (" + p.span.remote +
+                                   "), whose bases this record does not hold");
+    }
     const std::string dna = featureSequence(cds.location, sequence);
     const auto offset = static_cast<std::size_t>(frame - 1);
     std::string protein = translateFrame(dna, frame - 1, *table, '*', true);

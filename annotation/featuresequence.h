@@ -38,7 +38,8 @@ bool isStartCodon(int table, std::string_view codon);
 // is not partial and /codon_start is 1); each /transl_except applied; a codon of IUPAC codes
 // read as the amino acid all its expansions share, else X; the stop codon at the end dropped,
 // other stops written '*'. Throws TranslationError for a /codon_start, /transl_table or
-// /transl_except this program cannot read.
+// /transl_except this program cannot read, and for a CDS with parts on another entry, whose
+// protein this record cannot give.
 std::string translateCds(const seqio::Feature& cds, std::string_view sequence);
 
 } // namespace helixor::annotation

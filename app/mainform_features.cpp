@@ -11,6 +11,7 @@
 #include "controls/featurecolors.h"
 #include "document/document.h"
 #include "featurewindow/featureswindow.h"
+#include "seqio/location.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -142,6 +143,15 @@ void MainForm::mFeaturesClick()
         const auto provider = [this](helixor::annotation::FeatureFormat format) {
             return [this, format](int feature) {
                 FeaturesWindow::CopyText copy;
+                for (const helixor::seqio::LocationPart& part : helixor::seqio::partsOf(
+                         document_->location(static_cast<std::size_t>(feature)))) {
+                    if (!part.span.remote.empty()) {
+                        copy.error = QStringLiteral("The feature has parts on another entry "
+                                                    "(%1), whose bases this file does not hold.")
+                                         .arg(QString::fromStdString(part.span.remote));
+                        return copy;
+                    }
+                }
                 try {
                     copy.text = QString::fromStdString(document_->featureText(
                         mlSequence->text(), static_cast<std::size_t>(feature), format));

@@ -13,6 +13,7 @@
 #include "seqio/utf8check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -121,6 +122,17 @@ std::string headerOf(const seqio::FileRecord& r)
     input.fail(where + ": " + what);
 }
 
+// A line on standard error about a record that is still written.
+void note(const seqio::ByteSource& input, std::size_t number, const seqio::FileRecord& r,
+          const std::string& what)
+{
+    std::string line = "helixor-cli: " + input.name() + ": record " + std::to_string(number);
+    if (!r.id.empty())
+        line += " (" + r.id + ")";
+    line += ": " + what + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 } // namespace
 
 WholeInput readWholeInput(seqio::ByteSource& input)
@@ -203,12 +215,20 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
         e.types = settings.featureTypes;
         e.lineBreak = br;
         e.width = settings.width.value_or(60);
+        std::vector<std::size_t> leftOut;
+        e.leftOut = &leftOut;
         for (std::size_t i = 0; i < in.records.size(); ++i) {
+            leftOut.clear();
             try {
                 annotation::appendFeatures(in.records[i], e, text);
             } catch (const annotation::TranslationError& err) {
                 failAt(input, records + i + 1, in.records[i], err.what());
             }
+            for (const std::size_t feature : leftOut)
+                note(input, records + i + 1, in.records[i],
+                     "feature " + std::to_string(feature) +
+                         " has parts on another entry, whose bases this file does not hold: "
+                         "it is left out");
             if (text.size() >= (std::size_t{1} << 20) && out.canTakeBack()) {
                 out.bytes(text);
                 text.clear();

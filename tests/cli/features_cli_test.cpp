@@ -180,6 +180,29 @@ TEST(Features, ACdsThatCannotBeTranslatedIsNamedAndNothingIsWritten)
     EXPECT_EQ(run({"features", bad.string()}).status, 0);
 }
 
+TEST(Features, AFeatureWithPartsOnAnotherEntryIsLeftOutOfLettersAndProteinsWithANote)
+{
+    // Feature 10 of the fixture is joined to bases of J00194.1, which the file does not hold;
+    // as a CDS it has no protein here either.
+    std::string text = readFile(data("hx174.gbk"));
+    const std::string from = "     gene            join(231..240,J00194.1";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "     CDS             join(231..240,J00194.1");
+    const fs::path remote = writeScratch("remote_cds.gbk", text);
+    for (const char* format : {"fasta", "protein"}) {
+        const Result r = run({"features", "--format", format, remote.string()});
+        EXPECT_EQ(r.status, 0) << format;
+        EXPECT_EQ(r.out.find("_10 "), std::string::npos) << format;
+        EXPECT_NE(r.out.find("_3 "), std::string::npos) << format;
+        EXPECT_EQ(r.err, "helixor-cli: " + remote.string() +
+                             ": record 1 (HX_000174.1): feature 10 has parts on another entry, "
+                             "whose bases this file does not hold: it is left out\n")
+            << format;
+    }
+    // Its span on this record is still listed.
+    EXPECT_NE(run({"features", remote.string()}).out.find("\tC\t"), std::string::npos);
+}
+
 TEST(Features, BadUsageIsStatusTwo)
 {
     EXPECT_EQ(run({"features", "--type", "CDS,,gene", cds}).status, 2);
