@@ -1,5 +1,7 @@
 #include "analysiswindows/orfmapwindow.h"
 
+#include "analysiswindows/rulerstep.h"
+
 #include "controls/sequenceeditor.h"
 #include "sequence/geneticcodes.h"
 
@@ -198,10 +200,7 @@ protected:
         p.setPen(palette().color(QPalette::Text));
         p.drawLine(left, rulerTop + 4, right, rulerTop + 4);
         if (n > 0) {
-            const double perPixel = static_cast<double>(n) / std::max(1, right - left);
-            double step = std::pow(10.0, std::ceil(std::log10(perPixel * 80)));
-            if (step / perPixel > 200)
-                step /= 2;
+            const double step = rulerStep(n, right - left);
             for (double b = 0; b <= static_cast<double>(n); b += step) {
                 const int x = static_cast<int>(xOf(static_cast<std::size_t>(b)));
                 p.drawLine(x, rulerTop + 1, x, rulerTop + 8);

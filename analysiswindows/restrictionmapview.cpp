@@ -1,5 +1,7 @@
 #include "analysiswindows/restrictionmapview.h"
 
+#include "analysiswindows/rulerstep.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,9 +135,7 @@ void RestrictionMapView::paintEvent(QPaintEvent*)
         p.setPen(seqPen);
         p.drawLine(left, rulerY, right, rulerY);
         p.setPen(palette().text().color());
-        // Ticks at round numbers, about ten of them.
-        const double raw = static_cast<double>(length_) / 10;
-        const double step = std::max(1.0, std::pow(10, std::floor(std::log10(std::max(raw, 1.0)))));
+        const double step = rulerStep(length_, right - left);
         for (double v = 0; v <= static_cast<double>(length_); v += step) {
             const int x =
                 left + static_cast<int>(v / static_cast<double>(length_) * (right - left));

@@ -340,7 +340,7 @@ void RestrictionWindow::refreshTable()
             where += (i > 0 ? QStringLiteral(", ") : QString()) +
                      QString::number(static_cast<qulonglong>(positions[e][i]));
         if (over || positions[e].size() > 20)
-            where += QStringLiteral(", ...");
+            where += where.isEmpty() ? QStringLiteral("...") : QStringLiteral(", ...");
         QTableWidgetItem* name = cell(text(enzyme.name));
         name->setData(Qt::UserRole, static_cast<int>(e));
         tbEnzymes->setItem(row, 0, name);

@@ -1,6 +1,7 @@
 #include "analysiswindows/gelview.h"
 #include "analysiswindows/restrictionmapview.h"
 #include "analysiswindows/restrictionwindow.h"
+#include "analysiswindows/rulerstep.h"
 #include "controls/sequenceeditor.h"
 
 #include <QApplication>
@@ -87,6 +88,27 @@ private slots:
     {
         window.reset();
         editor.reset();
+    }
+
+    // The map's ruler numbers a round step that leaves room for each number (a 7477-base
+    // record once got a tick every 100 bases, their numbers written over each other).
+    void rulerStepLeavesRoomForItsNumbers_data()
+    {
+        QTest::addColumn<qulonglong>("bases");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<double>("step");
+        QTest::newRow("7477 bases") << 7477ull << 840 << 1000.0;
+        QTest::newRow("420 bases") << 420ull << 840 << 50.0;
+        QTest::newRow("5 Mb") << 5000000ull << 840 << 500000.0;
+        QTest::newRow("12 bases") << 12ull << 840 << 2.0;
+        QTest::newRow("no room") << 100ull << 0 << 10000.0;
+    }
+    void rulerStepLeavesRoomForItsNumbers()
+    {
+        QFETCH(qulonglong, bases);
+        QFETCH(int, pixels);
+        QFETCH(double, step);
+        QCOMPARE(rulerStep(bases, pixels), step);
     }
 
     void tableOfAKnownSequence()
