@@ -20,6 +20,10 @@ PrimerFigures analysePrimer(std::u16string_view primer, const DuplexConditions& 
     f.extinction260 = extinction260(f.bases);
     f.nanomolesPerOd = nanomolesPerOd(f.bases);
     f.microgramsPerOd = microgramsPerOd(f.bases);
+    if (f.bases.size() > maxStructureBases) {
+        f.structuresSkipped = true;
+        return f;
+    }
     if (auto h = hairpin(f.bases, conditions))
         f.hairpin = DrawnStructure{*h, hairpinDrawing(f.bases, *h)};
     if (auto d = dimer(f.bases, f.bases, conditions))

@@ -31,6 +31,8 @@ struct PrimerFigures {
     std::optional<DrawnStructure> hairpin;
     std::optional<DrawnStructure> selfDimer;
     std::optional<DrawnStructure> endDimer;
+    // Longer than maxStructureBases: no hairpin or dimer was looked for.
+    bool structuresSkipped = false;
     bool thermodynamic() const { return nearestNeighbour.has_value(); }
 };
 

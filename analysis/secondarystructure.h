@@ -31,6 +31,11 @@ struct SecondaryStructure {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
 };
 
+// The longest primer whose hairpins and dimers are looked for, as Primer3's thermodynamic
+// alignment limits it: the alignment's work grows with the square of the length, and a
+// selection of a whole gene or genome is no primer.
+inline constexpr std::size_t maxStructureBases = 60;
+
 // The most stable hairpin of a primer (A, C, G, T), or nothing when none can form.
 std::optional<SecondaryStructure> hairpin(std::string_view bases,
                                           const DuplexConditions& conditions);

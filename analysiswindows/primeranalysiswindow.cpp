@@ -210,6 +210,13 @@ void PrimerAnalysisWindow::refresh()
              QStringLiteral("%1 nmol, %2 µg")
                  .arg(number(figures_.nanomolesPerOd, 2), number(figures_.microgramsPerOd, 2)));
     t += QLatin1Char('\n');
+    if (figures_.structuresSkipped) {
+        t += QStringLiteral("Hairpins and dimers are looked for in primers of up to %1 bases; "
+                            "select the primer's own bases to see them.\n")
+                 .arg(helixor::maxStructureBases);
+        mlFigures->setPlainText(t);
+        return;
+    }
     t += structure(QStringLiteral("Hairpin"), figures_.hairpin);
     t += structure(QStringLiteral("Self-dimer"), figures_.selfDimer);
     t += structure(QStringLiteral("3′-end dimer"), figures_.endDimer);

@@ -67,6 +67,10 @@ std::string singleLine(const std::string& id, const std::string& sequence,
     }
     line += '\t' + fixed(nn->meltingCelsius, 2);
     line += '\t' + fixed(nn->freeEnergyKcalPerMol, 2);
+    if (bases->size() > maxStructureBases) {
+        line += "\tNA\tNA";
+        return line;
+    }
     const auto h = hairpin(*bases, c);
     line += '\t' + fixed(h ? h->freeEnergyKcalPerMol : 0.0, 2);
     const auto d = dimer(*bases, *bases, c);
@@ -80,7 +84,8 @@ std::string pairLine(const std::pair<std::string, std::string>& a,
     std::string line = a.first + '\t' + b.first;
     const std::optional<std::string> x = primerBases(a.second);
     const std::optional<std::string> y = primerBases(b.second);
-    if (!x || !y || x->empty() || y->empty()) {
+    if (!x || !y || x->empty() || y->empty() ||
+        std::min(x->size(), y->size()) > maxStructureBases) {
         line += "\tNA\tNA\tNA\tNA";
         return line;
     }

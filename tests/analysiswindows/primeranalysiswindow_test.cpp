@@ -70,6 +70,22 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("letters other than A, C, G, T and U")));
         QVERIFY(!shown.contains(QStringLiteral("nearest neighbour) ")));
     }
+
+    // A whole gene selected is no primer: its Tm is given, its structures are not looked for
+    // (which once froze the window).
+    void aLongSelectionGetsNoStructures()
+    {
+        SequenceEditor editor;
+        PrimerAnalysisWindow window(&editor, nullptr);
+        QString gene;
+        for (int i = 0; i < 5000; ++i)
+            gene += QLatin1Char("ACGTTGCAGGCATCCA"[i % 16]);
+        window.edPrimer->setText(gene);
+        QVERIFY(window.figures().thermodynamic());
+        QVERIFY(window.figures().structuresSkipped);
+        QVERIFY(!window.figures().hairpin);
+        QVERIFY(window.mlFigures->toPlainText().contains(QStringLiteral("up to 60 bases")));
+    }
 };
 
 QTEST_MAIN(PrimerAnalysisWindowTest)

@@ -157,6 +157,23 @@ TEST(PrimerTable, OneLinePerRecordWithTheLibrarysFigures)
     EXPECT_EQ(got[3], "p3\t6\t33.3\t12.0\tNA\tNA\tNA\tNA");
 }
 
+TEST(PrimerTable, ARecordLongerThanAPrimerGetsItsTmButNoStructures)
+{
+    // A gene-sized record once took minutes and gigabytes in the hairpin search.
+    std::string gene;
+    for (int i = 0; i < 500; ++i)
+        gene += "ACGTTGCAGGCATCCA"[i % 16];
+    const ToolRun r = cli({"primer", "--format", "tsv", "IN"},
+                          ">gene\n" + gene + "\n>p\n" + gene.substr(0, 60) + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[1].starts_with("gene\t500\t")) << got[1];
+    EXPECT_TRUE(got[1].ends_with("\tNA\tNA")) << got[1];
+    EXPECT_EQ(got[1].find("\tNA\tNA\tNA"), std::string::npos) << got[1]; // Tm and dG given
+    EXPECT_EQ(got[2].find("NA"), std::string::npos) << got[2];           // 60 bases: all
+}
+
 TEST(PrimerTable, ConditionsAndSaltCorrectionReachTheFigures)
 {
     const std::string fasta = ">p\nCGATCGATCGAATTCGATCG\n";
