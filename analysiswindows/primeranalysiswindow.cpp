@@ -211,8 +211,7 @@ void PrimerAnalysisWindow::refresh()
                  .arg(number(figures_.nanomolesPerOd, 2), number(figures_.microgramsPerOd, 2)));
     t += QLatin1Char('\n');
     if (figures_.structuresSkipped) {
-        t += QStringLiteral("Hairpins and dimers are looked for in primers of up to %1 bases; "
-                            "select the primer's own bases to see them.\n")
+        t += QStringLiteral("Hairpins and dimers are looked for in primers of up to %1 bases.\n")
                  .arg(helixor::maxStructureBases);
         mlFigures->setPlainText(t);
         return;
