@@ -389,10 +389,13 @@ private:
     void parseLocus(std::string_view line, Annotation& a, std::optional<std::size_t>& length)
     {
         const std::vector<std::string_view> w = words(line.substr(5));
-        if (w.size() < 2)
-            failAt(at_, "the LOCUS line gives no name and length");
+        if (w.empty())
+            failAt(at_, "the LOCUS line gives no name");
         a.name = std::string(w[0]);
         name_ = a.name;
+        // A LOCUS line of a name alone, as some programs write it: the length is the ORIGIN's.
+        if (w.size() == 1)
+            return;
         length = numberOf(w[1]);
         if (!length)
             failAt(at_, "the LOCUS line gives no length in bases (\"" + shortened(w[1]) + "\")");

@@ -326,6 +326,23 @@ TEST(GenBank, SeveralEntriesAreSeveralRecords)
     EXPECT_EQ(records[2].sequence, records[0].sequence);
 }
 
+TEST(GenBank, ALocusLineOfANameAloneTakesTheLengthOfItsOrigin)
+{
+    // As some programs write a minimal entry: no length, molecule or date on the LOCUS line.
+    const std::vector<FileRecord> records = parse("LOCUS       GENBANK\n"
+                                                  "ACCESSION   G10002\n"
+                                                  "DEFINITION  GENBANK FORMAT DNA SEQUENCE\n"
+                                                  "BASE COUNT       2 a     1 c     1 g     1 t\n"
+                                                  "ORIGIN\n"
+                                                  "        1 acgta\n"
+                                                  "//\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, "GENBANK"); // no VERSION line: the locus name
+    EXPECT_EQ(records[0].description, "GENBANK FORMAT DNA SEQUENCE");
+    EXPECT_EQ(records[0].sequence, "ACGTA");
+    EXPECT_EQ(records[0].annotation->name, "GENBANK");
+}
+
 TEST(Annotated, BrokenEntriesAreRefusedNamingFileLineAndEntry)
 {
     const std::string gb = readRaw(data / "hx174.gbk");
