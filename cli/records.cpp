@@ -56,58 +56,6 @@ std::optional<SequenceCommand> sequenceCommandOf(Command command)
     }
 }
 
-std::optional<UnitFunction> unitFunctionOf(Command command)
-{
-    switch (command) {
-    case Command::Complement:
-        return UnitFunction::Complement;
-    case Command::TToU:
-        return UnitFunction::TToU;
-    case Command::UToT:
-        return UnitFunction::UToT;
-    case Command::Upper:
-        return UnitFunction::Upper;
-    case Command::Lower:
-        return UnitFunction::Lower;
-    case Command::InvertCase:
-        return UnitFunction::InvertCase;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The command's work on a whole record, as the record runner does it.
-void work(Command command, std::string& seq, std::string& qual)
-{
-    if (command == Command::Convert)
-        return;
-    if (!seqio::isAsciiBytes(seq)) {
-        if (const auto f = unitFunctionOf(command)) {
-            seq = applyText(*f, seq);
-            return;
-        }
-        if (command == Command::Reverse) {
-            seq = reverseUtf8(seq);
-            std::reverse(qual.begin(), qual.end());
-            return;
-        }
-        // The clean-ups keep no character of several bytes; the quality goes with it.
-        std::string keptSeq;
-        std::string keptQual;
-        const bool dna = command != Command::CleanProtein;
-        for (std::size_t i = 0; i < seq.size(); ++i) {
-            if (dna ? keptByCleanDna(seq[i]) : keptByCleanProtein(seq[i])) {
-                keptSeq += seq[i];
-                if (i < qual.size())
-                    keptQual += qual[i];
-            }
-        }
-        seq = std::move(keptSeq);
-        qual = std::move(keptQual);
-    }
-    workOnAscii(command, seq, qual);
-}
-
 std::string headerOf(const seqio::FileRecord& r)
 {
     return r.description.empty() ? r.id : r.id + " " + r.description;
@@ -254,7 +202,8 @@ void runOnWholeRecords(const Settings& settings, seqio::ByteSource& input, Outpu
                                                           r.sequence, r.annotation->topology);
             r.annotation = std::move(changed);
         }
-        work(settings.command, r.sequence, r.quality);
+        if (settings.command != Command::Convert)
+            workOnRecord(settings.command, r.sequence, r.quality);
         switch (format) {
         case OutputFormat::AsRead: // FASTQ, which cannot fail once read
             out.bytes("@");

@@ -136,6 +136,24 @@ void workOnAscii(Command command, std::string& seq, std::string& qual)
     }
 }
 
+bool workOnRecord(Command command, std::string& seq, std::string& qual)
+{
+    if (!seqio::isAsciiBytes(seq)) {
+        if (const auto f = unitFunction(command)) {
+            seq = applyText(*f, seq);
+            return false;
+        }
+        if (command == Command::Reverse) {
+            seq = reverseUtf8(seq);
+            std::reverse(qual.begin(), qual.end());
+            return false;
+        }
+        cleanWithQuality(command != Command::CleanProtein, seq, qual);
+    }
+    workOnAscii(command, seq, qual);
+    return true;
+}
+
 bool keepsLength(Command command)
 {
     return unitFunction(command).has_value() || command == Command::Reverse;
@@ -334,22 +352,7 @@ void Runner::work(Job& job) const
     std::string& seq = job.seq;
     const Command command = settings_.command;
     if (writesRecords(command)) {
-        if (!seqio::isAsciiBytes(seq)) {
-            // Characters of several bytes: the clean-ups keep none of them, the other commands
-            // go through the UTF-16 forms.
-            if (const auto f = unitFunction(command)) {
-                seq = applyText(*f, seq);
-                return;
-            }
-            if (command == Command::Reverse) {
-                seq = reverseUtf8(seq);
-                std::reverse(job.qual.begin(), job.qual.end());
-                return;
-            }
-            cleanWithQuality(command != Command::CleanProtein, seq, job.qual);
-        }
-        workOnAscii(command, seq, job.qual);
-        job.ascii = true;
+        job.ascii = workOnRecord(command, seq, job.qual);
         return;
     }
     switch (command) {

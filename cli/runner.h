@@ -86,6 +86,9 @@ bool needsWholeRecord(Command command);
 // The command's work on a record's sequence and quality (empty for FASTA) that are known to be
 // ASCII; for the commands that write records again.
 void workOnAscii(Command command, std::string& seq, std::string& qual);
+// The same for any UTF-8 sequence: characters of several bytes go through the UTF-16 forms,
+// and the clean-ups keep none of them (nor their quality). True when the result is ASCII.
+bool workOnRecord(Command command, std::string& seq, std::string& qual);
 
 struct RecordInfo {
     unsigned long long number = 0; // counted over all inputs

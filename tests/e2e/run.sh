@@ -39,8 +39,10 @@ Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-for _ in $(seq 50); do
+# A loaded machine can take many seconds to bring the server up.
+for _ in $(seq 300); do
     xdotool getmouselocation >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
 done
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"

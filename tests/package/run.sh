@@ -107,7 +107,15 @@ xvfb=$!
 app=""
 trap 'kill $app $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=":$display" XDG_RUNTIME_DIR="$work"
-for i in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+# A loaded machine can take many seconds to bring the server up; wait for it rather than
+# starting the program against a display that is not there yet.
+up=""
+for i in $(seq 300); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && { up=1; break; }
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.2
+done
+[ -n "$up" ] || { cat "$work/xvfb.log" >&2; bad "Xvfb did not start on :$display"; }
 helixor >"$work/helixor.log" 2>&1 &
 app=$!
 # The splash screen carries the same title for two seconds; the main window is the other one.
