@@ -1,5 +1,7 @@
 #include "app/backgroundwork.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -7,6 +9,56 @@
 
 #include <atomic>
 #include <exception>
+
+namespace {
+
+// Keeps input from every window but the progress dialog while the work runs: before the
+// dialog shows (and makes its window modal) a key or a click would reach the editor, whose
+// text the work may be reading.
+class InputBlocker : public QObject {
+public:
+    explicit InputBlocker(const QWidget* allowed) : allowed_(allowed)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::Close:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        // Windows hand their input on to their widgets, where it is looked at.
+        if (!watched->isWidgetType())
+            return false;
+        for (const QObject* o = watched; o != nullptr; o = o->parent()) {
+            if (o == allowed_)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const QWidget* allowed_;
+};
+
+} // namespace
 
 bool runWithProgress(QWidget* parent, const QString& label,
                      const std::function<void(const helixor::seqio::StreamControl&)>& work,
@@ -42,6 +94,7 @@ bool runWithProgress(QWidget* parent, const QString& label,
     dialog.reset();
     QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancel = true; });
 
+    const InputBlocker blocker(&dialog);
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer showTimer;

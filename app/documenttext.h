@@ -2,6 +2,7 @@
 
 #include "app/documentfile.h"
 #include "seqio/sequencefile.h"
+#include "seqio/textload.h"
 
 #include <stdexcept>
 #include <string>
@@ -16,11 +17,9 @@ std::u16string editorTextOf(const helixor::seqio::FileRecord& record);
 // ragged ones too, each line break a CR LF.
 std::u16string editorTextOfBytes(std::string_view bytes);
 
-// The editor's text cannot be written to a file; what() says why, for the user.
-class UnwritableText : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// The editor's text cannot be written to a file; what() says why, for the user. The same
+// exception as the streamed save's.
+using UnwritableText = helixor::seqio::UnwritableText;
 
 // The bytes of a file holding `text`: UTF-8, each line break (CR LF, lone CR or lone LF) in the
 // layout's style, and the layout's tail after the last line unless the text ends in a line

@@ -3,6 +3,7 @@
 #include "annotation/commandtraits.h"
 #include "app/documentfile.h"
 #include "seqio/sequencefile.h"
+#include "seqio/textload.h"
 #include "sequence/findnext.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace helixor {
@@ -156,6 +158,9 @@ public:
     // The most bytes of text Open reads from a file (by default a share of the machine's
     // memory that the editor can hold); 0 for no limit.
     void setReadLimit(unsigned long long bytes) { readLimit_ = bytes; }
+    // Called on the worker thread after each piece of a long open, save or record scan; for
+    // tests that need the work slowed (none by default).
+    void setReadProgressHook(std::function<void()> hook) { readProgressHook_ = std::move(hook); }
 
 protected:
     bool event(QEvent* event) override;
@@ -206,6 +211,16 @@ private:
     bool writeText(const QString& path, bool gzip, helixor::seqio::FileFormat format,
                    bool sameFile);
     bool putRecordBack(const QString& path);
+    // Long file work off the event loop, with a progress dialog (mainform_stream.cpp).
+    helixor::seqio::StreamControl streamControl() const;
+    enum class StreamedOpen { Opened, Stopped, NotOneRecord };
+    // Opens a file of one FASTA or plain record straight into the editor's text store.
+    // Stopped: cancelled, or the message given; NotOneRecord: the record scan is to open it.
+    StreamedOpen openStreamed(const QString& path);
+    // Writes the text a piece at a time from the text store; false when cancelled (the file
+    // as it was). Throws as writeText's writer does.
+    bool saveStreamed(const QString& path, bool gzip, helixor::seqio::TextEncoding encoding,
+                      const std::string& lead, const TextLayout& layout);
     void reload();
     // Asks for a name to save under and the format to write there; empty when cancelled.
     QString askSaveName(helixor::seqio::FileFormat& format);
@@ -236,6 +251,7 @@ private:
     // lose anything.
     DocumentFile disk_;
     unsigned long long readLimit_ = 0;
+    std::function<void()> readProgressHook_;
     DocumentEditor* editor_ = nullptr; // mlSequence, which tells its Undo from other edits
     QPointer<FeaturesWindow> featuresWindow_;
     QAction* featuresSeparator_ = nullptr; // before Features... in Tools

@@ -3,6 +3,7 @@
 
 #include "app/mainform.h"
 
+#include "app/backgroundwork.h"
 #include "app/documentfile.h"
 #include "app/documenttext.h"
 #include "app/filequestions.h"
@@ -12,6 +13,7 @@
 #include "document/document.h"
 #include "document/fileformat.h"
 #include "seqio/fileidentity.h"
+#include "seqio/recordindex.h"
 #include "seqio/sequencefile.h"
 
 #include <QCloseEvent>
@@ -128,6 +130,10 @@ bool MainForm::openFile(const QString& path)
 {
     const QString name = displayName(path);
     lastFolder_ = QFileInfo(path).absolutePath();
+    // A file of one FASTA or plain record goes straight into the editor.
+    const StreamedOpen streamed = openStreamed(path);
+    if (streamed != StreamedOpen::NotOneRecord)
+        return streamed == StreamedOpen::Opened;
     std::u16string text;
     helixor::seqio::FileRecord record;
     FileFormat format = FileFormat::Plain;
@@ -136,23 +142,30 @@ bool MainForm::openFile(const QString& path)
     bool inPlace = true;
     QString suggested;
     try {
-        helixor::seqio::ReadOptions options;
-        options.regularFileOnly = true;
-        options.contentLimit = readLimit_;
-        helixor::seqio::SequenceFileContents contents =
-            helixor::seqio::readSequenceFile(disk.path, options);
-        disk.identity = contents.identity;
-        disk.compressed = contents.compressed;
-        disk.encoding = contents.encoding;
-        disk.records = contents.records.size();
-        format = contents.format;
+        // The scan lists the records without keeping them; the picked one is read alone.
+        helixor::seqio::StreamControl control = streamControl();
+        control.read.contentLimit = 0;
+        std::optional<helixor::seqio::RecordIndex> index;
+        const bool scanned = runWithProgress(
+            this, QStringLiteral("Reading %1").arg(name),
+            [&](const helixor::seqio::StreamControl& c) {
+                index = helixor::seqio::RecordIndex::scan(disk.path, c);
+            },
+            control);
+        if (!scanned || !index)
+            return false;
+        disk.identity = index->identity();
+        disk.compressed = index->compressed();
+        disk.encoding = index->encoding();
+        disk.records = index->size();
+        format = index->format();
         // FASTQ, GenBank, EMBL and SnapGene records are shown as FASTA text made from the
         // record, not as the file's own lines: their Save writes the format anew (or asks for
         // a name), never a record back into its place.
         disk.fastq = format != FileFormat::Fasta && format != FileFormat::Plain;
         std::size_t chosen = 0;
-        if (contents.records.size() > 1) {
-            RecordPicker picker(name, contents.records, this);
+        if (index->size() > 1) {
+            RecordPicker picker(name, *index, this);
             if (picker.exec() != QDialog::Accepted)
                 return false;
             chosen = picker.selectedRecord();
@@ -162,11 +175,20 @@ bool MainForm::openFile(const QString& path)
         const bool writable = format != FileFormat::Fastq && format != FileFormat::SnapGene;
         const QString suffix = helixor::document::holdsFeatures(format) ? QStringLiteral(".gb")
                                                                         : QStringLiteral(".fa");
-        if (!contents.records.empty()) {
-            const helixor::seqio::ByteExtent extent = contents.extents[chosen];
+        if (index->size() > 0) {
+            const helixor::seqio::ByteExtent extent = index->extent(chosen);
+            if (readLimit_ > 0 && extent.length > readLimit_)
+                throw helixor::seqio::SequenceFileError(
+                    disk.path.string() + " is too large to open: its text is more than this "
+                                         "computer's memory can hold.");
             disk.extent = extent;
-            record = std::move(contents.records[chosen]);
-            inPlace = contents.records.size() == 1 && writable;
+            const bool read = runWithProgress(
+                this, QStringLiteral("Opening %1").arg(name),
+                [&](const helixor::seqio::StreamControl&) { record = index->read(chosen); },
+                streamControl());
+            if (!read)
+                return false;
+            inPlace = index->size() == 1 && writable;
             if (!inPlace) {
                 const QString id = QString::fromStdString(record.id);
                 // Only a plain name from inside the file; the user still confirms it.
@@ -184,9 +206,8 @@ bool MainForm::openFile(const QString& path)
                 const bool whole = disk.records == 1;
                 const helixor::seqio::ByteExtent range =
                     whole ? helixor::seqio::ByteExtent{0, extent.offset + extent.length} : extent;
-                contents = {};
-                const std::string bytes =
-                    helixor::seqio::readContentRange(disk.path, range, *disk.identity, options);
+                const std::string bytes = helixor::seqio::readContentRange(
+                    disk.path, range, *disk.identity, streamControl().read);
                 const std::string_view own = std::string_view(bytes).substr(
                     static_cast<std::size_t>(range.length - extent.length));
                 if (whole)
@@ -365,12 +386,15 @@ bool MainForm::writeText(const QString& path, bool gzip, FileFormat format, bool
     const std::string lead = sameFile && !annotatedFormat ? disk_.lead : std::string();
     const TextLayout layout = annotatedFormat ? TextLayout() : disk_.layout;
     try {
-        const std::u16string text = mlSequence->text();
-        const std::string bytes =
-            annotatedFormat
-                ? helixor::document::annotatedFileBytes(document_->currentRecord(text), format)
-                : lead + fileBytesOf(text, layout);
-        helixor::seqio::writeFileAtomically(toPath(path), bytes, gzip, encoding);
+        if (annotatedFormat) {
+            const std::u16string text = mlSequence->text();
+            helixor::seqio::writeFileAtomically(
+                toPath(path),
+                helixor::document::annotatedFileBytes(document_->currentRecord(text), format), gzip,
+                encoding);
+        } else if (!saveStreamed(path, gzip, encoding, lead, layout)) {
+            return false; // cancelled: the file as it was
+        }
     } catch (const helixor::seqio::SequenceFileError& error) {
         showMessage(QStringLiteral("Save Error"), QString::fromUtf8(error.what()));
         return false;

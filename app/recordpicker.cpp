@@ -2,44 +2,35 @@
 
 #include <QAbstractTableModel>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
-#include <string>
 
 namespace {
 
-// The length in the editor's units: continuation bytes add nothing, a four-byte form is a
-// surrogate pair.
-std::size_t utf16Length(const std::string& utf8)
+QString fromUtf8(std::string_view text)
 {
-    std::size_t units = 0;
-    for (const char byte : utf8) {
-        const auto b = static_cast<unsigned char>(byte);
-        units += (b & 0xC0) != 0x80;
-        units += b >= 0xF0;
-    }
-    return units;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The records as rows, read straight from the vector, so a file of a million short records
-// opens its list at once.
-class RecordModel : public QAbstractTableModel {
+class IndexModel : public QAbstractTableModel {
 public:
-    explicit RecordModel(const std::vector<helixor::seqio::FileRecord>& records, QObject* parent)
-        : QAbstractTableModel(parent), records_(records)
+    IndexModel(const helixor::seqio::RecordIndex& index, QObject* parent)
+        : QAbstractTableModel(parent), index_(index)
     {
     }
 
     int rowCount(const QModelIndex& parent) const override
     {
         return parent.isValid() ? 0
-                                : static_cast<int>(std::min<std::size_t>(records_.size(), INT_MAX));
+                                : static_cast<int>(std::min<std::size_t>(index_.size(), INT_MAX));
     }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 3; }
 
@@ -47,18 +38,18 @@ public:
     {
         if (!index.isValid())
             return {};
-        const helixor::seqio::FileRecord& record = records_[static_cast<std::size_t>(index.row())];
         if (role == Qt::TextAlignmentRole && index.column() == 2)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
+        const auto entry = index_.entry(static_cast<std::size_t>(index.row()));
         switch (index.column()) {
         case 0:
-            return QString::fromStdString(record.id);
+            return fromUtf8(entry.id);
         case 1:
-            return QString::fromStdString(record.description);
+            return fromUtf8(entry.description);
         default:
-            return QString::number(static_cast<qulonglong>(utf16Length(record.sequence)));
+            return QString::number(static_cast<qulonglong>(entry.length));
         }
     }
 
@@ -77,23 +68,31 @@ public:
     }
 
 private:
-    const std::vector<helixor::seqio::FileRecord>& records_;
+    const helixor::seqio::RecordIndex& index_;
 };
 
 } // namespace
 
-RecordPicker::RecordPicker(const QString& fileName,
-                           const std::vector<helixor::seqio::FileRecord>& records, QWidget* parent)
-    : QDialog(parent)
+RecordPicker::RecordPicker(const QString& fileName, const helixor::seqio::RecordIndex& index,
+                           QWidget* parent)
+    : QDialog(parent), index_(index)
 {
     setObjectName(QStringLiteral("RecordPicker"));
     setWindowTitle(QStringLiteral("Open Record"));
     auto* layout = new QVBoxLayout(this);
-    auto* label =
+    layout->addWidget(
         new QLabel(QStringLiteral("%1 holds %2 records. Choose the one to open:")
-                       .arg(fileName, QString::number(static_cast<qulonglong>(records.size()))),
-                   this);
-    layout->addWidget(label);
+                       .arg(fileName, QString::number(static_cast<qulonglong>(index.size()))),
+                   this));
+
+    auto* searchRow = new QHBoxLayout;
+    auto* searchLabel = new QLabel(QStringLiteral("&Find identifier:"), this);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("FindIdentifier"));
+    searchLabel->setBuddy(search_);
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(search_);
+    layout->addLayout(searchRow);
 
     list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("Records"));
@@ -101,23 +100,38 @@ RecordPicker::RecordPicker(const QString& fileName,
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setModel(new RecordModel(records, list_));
+    list_->setModel(new IndexModel(index, list_));
     list_->header()->resizeSection(0, 160);
     list_->header()->resizeSection(1, 260);
     layout->addWidget(list_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Open)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    // Enter on the list and a double click take the record.
     connect(list_, &QAbstractItemView::activated, this, &QDialog::accept);
+    // Typing finds from the selected record on; Enter in the field goes on to the next.
+    connect(search_, &QLineEdit::textEdited, this, [this] { findNext(true); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(false); });
 
     if (list_->model()->rowCount() > 0)
         list_->setCurrentIndex(list_->model()->index(0, 0));
     list_->setFocus();
-    resize(580, 360);
+    resize(580, 400);
+}
+
+void RecordPicker::findNext(bool fromCurrent)
+{
+    const std::string text = search_->text().toStdString();
+    if (text.empty() || index_.size() == 0)
+        return;
+    const std::size_t from = selectedRecord() + (fromCurrent ? 0 : 1);
+    const std::size_t found = index_.find(text, from % index_.size());
+    if (found >= index_.size() || found > static_cast<std::size_t>(INT_MAX))
+        return;
+    const QModelIndex row = list_->model()->index(static_cast<int>(found), 0);
+    list_->setCurrentIndex(row);
+    list_->scrollTo(row);
 }
 
 std::size_t RecordPicker::selectedRecord() const

@@ -1,26 +1,32 @@
 #pragma once
 
-#include "seqio/sequencefile.h"
+#include "seqio/recordindex.h"
 
 #include <QDialog>
 
-#include <vector>
-
+class QLineEdit;
 class QTreeView;
 
-// Lists the records of a file (identifier, description, length) to pick the one to open. The
-// first is selected; Enter, a double click or OK takes the selected one.
+// Lists the records of a file from its record index (identifier, description, length), rows
+// made only as they are shown, so a file of millions of records lists them at once. A search
+// field finds the next record whose identifier holds the text typed there (Enter goes on to
+// the next). The first record is selected; a double click or Open takes the selected one.
 class RecordPicker : public QDialog {
     Q_OBJECT
 
 public:
-    RecordPicker(const QString& fileName, const std::vector<helixor::seqio::FileRecord>& records,
+    RecordPicker(const QString& fileName, const helixor::seqio::RecordIndex& index,
                  QWidget* parent = nullptr);
 
     // The index of the selected record.
     std::size_t selectedRecord() const;
     QTreeView* list() const { return list_; }
+    QLineEdit* search() const { return search_; }
 
 private:
+    void findNext(bool fromCurrent);
+
+    const helixor::seqio::RecordIndex& index_;
     QTreeView* list_ = nullptr;
+    QLineEdit* search_ = nullptr;
 };

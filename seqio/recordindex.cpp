@@ -60,6 +60,8 @@ std::optional<RecordIndex> RecordIndex::scan(const fs::path& path, const StreamC
     try {
         ByteSource source(name, control.read);
         index.compressed_ = source.compressed();
+        index.encoding_ = source.encoding();
+        index.identity_ = source.identity();
         RecordReader reader(source);
         // A long record's sequence passes a stretch at a time and is counted, never kept.
         reader.setStretchSize(std::size_t{1} << 20);
@@ -87,6 +89,7 @@ std::optional<RecordIndex> RecordIndex::scan(const fs::path& path, const StreamC
             }
         }
         index.format_ = reader.format();
+        index.contentLength_ = reader.position();
     } catch (const std::bad_alloc&) {
         throw SequenceFileError(name + " is too large to open: not enough memory");
     } catch (const SequenceFileError&) {
@@ -109,6 +112,12 @@ RecordIndex::Entry RecordIndex::entry(std::size_t i) const
     const std::size_t end = i + 1 < textStarts_.size() ? textStarts_[i + 1] : texts_.size();
     const std::string_view text(texts_.data() + start, end - start);
     return {offsets_[i], lengths_[i], text.substr(0, idLengths_[i]), text.substr(idLengths_[i])};
+}
+
+ByteExtent RecordIndex::extent(std::size_t i) const
+{
+    const std::uint64_t end = i + 1 < offsets_.size() ? offsets_[i + 1] : contentLength_;
+    return {offsets_.at(i), end - offsets_[i]};
 }
 
 std::size_t RecordIndex::find(std::string_view text, std::size_t from) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seqio/fileidentity.h"
 #include "seqio/sequencefile.h"
 #include "seqio/textload.h"
 
@@ -35,6 +36,12 @@ public:
     Entry entry(std::size_t i) const;
     FileFormat format() const { return format_; }
     bool compressed() const { return compressed_; }
+    TextEncoding encoding() const { return encoding_; }
+    // The file as the scan found it.
+    const std::optional<FileIdentity>& identity() const { return identity_; }
+    // Where record i lies in the content: from its start up to the next record's, the last
+    // up to the end (as the record reader gives a record's extent).
+    ByteExtent extent(std::size_t i) const;
     const std::filesystem::path& path() const { return path_; }
 
     // The first record from `from` on (going round to the start) whose identifier holds
@@ -55,6 +62,9 @@ private:
     ReadOptions options_;
     FileFormat format_ = FileFormat::Plain;
     bool compressed_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    std::optional<FileIdentity> identity_;
+    std::uint64_t contentLength_ = 0;
     std::uintmax_t fileSize_ = 0;
     std::filesystem::file_time_type fileTime_;
     std::vector<std::uint64_t> offsets_;

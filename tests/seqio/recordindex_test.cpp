@@ -78,10 +78,15 @@ TEST(RecordIndex, ListsAndReadsEachRecordAsTheWholeFileGivesIt)
             EXPECT_EQ(index->compressed(), gzip);
             EXPECT_EQ(index->format(), whole.format);
             ASSERT_EQ(index->size(), whole.records.size());
+            EXPECT_EQ(index->encoding(), whole.encoding);
+            EXPECT_EQ(index->identity(), whole.identity);
             for (std::size_t i = 0; i < index->size(); ++i) {
                 const auto e = index->entry(i);
                 ASSERT_EQ(e.id, whole.records[i].id) << i;
                 ASSERT_EQ(e.description, whole.records[i].description) << i;
+                // Its place in the file, for writing an edited record back there.
+                ASSERT_EQ(index->extent(i).offset, whole.extents[i].offset) << i;
+                ASSERT_EQ(index->extent(i).length, whole.extents[i].length) << i;
             }
             // The first, the last, one near the end, and one in the middle.
             const std::size_t n = index->size();

@@ -27,7 +27,9 @@ public:
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || modal == last_ || steps_.empty())
+            // The progress dialog of a long open or save comes up on a slow machine only.
+            if (modal == nullptr || modal == last_ || steps_.empty() ||
+                modal->objectName() == QLatin1String("ProgressDialog"))
                 return;
             last_ = modal;
             ++seen_;

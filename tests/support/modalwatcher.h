@@ -33,7 +33,9 @@ public:
     {
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+            // The progress dialog of a long open or save comes up on a slow machine only.
+            if (modal != nullptr && modal->objectName() != QLatin1String("ProgressDialog")) {
                 if (repeat_ == Repeat::Once)
                     timer_.stop();
                 ++seen_;

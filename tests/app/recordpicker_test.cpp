@@ -2,7 +2,7 @@
 // event loop, searched by identifier, and the picked record near the end read alone.
 
 #include "app/backgroundwork.h"
-#include "app/indexedrecordpicker.h"
+#include "app/recordpicker.h"
 #include "seqio/filewriter.h"
 
 #include <QLineEdit>
@@ -17,7 +17,7 @@
 namespace fs = std::filesystem;
 using helixor::seqio::RecordIndex;
 
-class IndexedRecordPickerTest : public QObject {
+class RecordPickerTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -50,7 +50,7 @@ private slots:
         QVERIFY(index);
         QCOMPARE(index->size(), std::size_t{records});
 
-        IndexedRecordPicker picker(QStringLiteral("reads.fq"), *index, &window);
+        RecordPicker picker(QStringLiteral("reads.fq"), *index, &window);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.list()->model()->rowCount(), records);
@@ -73,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(IndexedRecordPickerTest)
-#include "indexedrecordpicker_test.moc"
+QTEST_MAIN(RecordPickerTest)
+#include "recordpicker_test.moc"
