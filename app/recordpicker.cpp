@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,12 +113,25 @@ RecordPicker::RecordPicker(const QString& fileName, const helixor::seqio::Record
     connect(list_, &QAbstractItemView::activated, this, &QDialog::accept);
     // Typing finds from the selected record on; Enter in the field goes on to the next.
     connect(search_, &QLineEdit::textEdited, this, [this] { findNext(true); });
-    connect(search_, &QLineEdit::returnPressed, this, [this] { findNext(false); });
+    // Enter there is taken before the dialog sees it, which would open the record.
+    search_->installEventFilter(this);
 
     if (list_->model()->rowCount() > 0)
         list_->setCurrentIndex(list_->model()->index(0, 0));
     list_->setFocus();
     resize(580, 400);
+}
+
+bool RecordPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            findNext(false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RecordPicker::findNext(bool fromCurrent)

@@ -9,8 +9,9 @@ class QTreeView;
 
 // Lists the records of a file from its record index (identifier, description, length), rows
 // made only as they are shown, so a file of millions of records lists them at once. A search
-// field finds the next record whose identifier holds the text typed there (Enter goes on to
-// the next). The first record is selected; a double click or Open takes the selected one.
+// field finds the next record whose identifier holds the text typed there (Enter there goes
+// on to the next, and does not open it). The first record is selected; a double click or Open takes
+// the selected one.
 class RecordPicker : public QDialog {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
     std::size_t selectedRecord() const;
     QTreeView* list() const { return list_; }
     QLineEdit* search() const { return search_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void findNext(bool fromCurrent);

@@ -51,6 +51,7 @@ private slots:
         QCOMPARE(index->size(), std::size_t{records});
 
         RecordPicker picker(QStringLiteral("reads.fq"), *index, &window);
+        picker.setWindowModality(Qt::ApplicationModal);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.list()->model()->rowCount(), records);
@@ -62,6 +63,8 @@ private slots:
         QCOMPARE(picker.selectedRecord(), std::size_t{19998});
         QTest::keyClick(picker.search(), Qt::Key_Return);
         QCOMPARE(picker.selectedRecord(), std::size_t{199989}); // read199990
+        QVERIFY(picker.isVisible());                            // not opened yet
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
         QCOMPARE(picker.list()->currentIndex().data().toString(), QStringLiteral("read199990"));
 
         const helixor::seqio::FileRecord r = index->read(picker.selectedRecord());
