@@ -36,6 +36,7 @@ int main(int argc, char* argv[])
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
+    helixor::platform::restartWithHugePageHeap(argv);
     helixor::platform::keepLargeBlocksForReuse();
     try {
         Application app(argc, argv);

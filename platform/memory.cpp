@@ -2,6 +2,23 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace helixor::platform {
+
+std::string hugePageTunables(const char* current)
+{
+    constexpr std::string_view setting = "glibc.malloc.hugetlb=1";
+    if (current == nullptr || *current == '\0')
+        return std::string(setting);
+    if (std::strstr(current, "glibc.malloc.hugetlb") != nullptr)
+        return {};
+    return std::string(current) + ":" + std::string(setting);
+}
+
+} // namespace helixor::platform
 
 // The one platform switch of the memory module. Note for whoever adds a branch: test only
 // macros the compiler itself defines here (__linux__, _WIN32, __APPLE__); a C library's own
@@ -58,6 +75,32 @@ bool keepLargeBlocksForReuse()
 #endif
 }
 
+void restartWithHugePageHeap(char** argv)
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // glibc reads its tunables once, when the program starts: asking for the setting means
+    // starting again with it in the environment. The mark keeps that to one restart, also
+    // where the C library is too old to know the setting.
+    constexpr const char* mark = "HELIXOR_HUGE_PAGE_HEAP";
+    if (argv == nullptr || argv[0] == nullptr || std::getenv(mark) != nullptr)
+        return;
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string value = hugePageTunables(tunables);
+    if (value.empty())
+        return; // the user's own choice stands
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0 || ::setenv(mark, "1", 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    // Not restarted (no /proc, say): go on as it is, without the setting.
+    if (tunables != nullptr)
+        ::setenv("GLIBC_TUNABLES", tunables, 1);
+    else
+        ::unsetenv("GLIBC_TUNABLES");
+#else
+    (void)argv;
+#endif
+}
+
 unsigned long long physicalMemoryBytes()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -82,6 +125,11 @@ void preferHugePages(void* block, std::size_t bytes)
 bool keepLargeBlocksForReuse()
 {
     return false;
+}
+
+void restartWithHugePageHeap(char** argv)
+{
+    (void)argv;
 }
 
 unsigned long long physicalMemoryBytes()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The platform's memory calls, all in memory.cpp behind one switch. Where the system offers no
 // such call, each of them does nothing and says so.
@@ -24,6 +25,16 @@ void preferHugePages(void* block, std::size_t bytes);
 // before any thread starts. Returns whether the C library took the settings (false where it
 // has no such settings).
 bool keepLargeBlocksForReuse();
+
+// Starts the program again, once, with the C library's heap asking for huge pages wherever it
+// grows (glibc's malloc.hugetlb setting, read only at start-up). With a chromosome-sized text
+// every whole-text command otherwise spends most of its time in page faults of fresh 4 KiB
+// pages. Returns only where there is no such setting or the restart could not be made; call it
+// first in main(), before anything else is set up.
+void restartWithHugePageHeap(char** argv);
+// The C library settings (GLIBC_TUNABLES) to start again with, given the present ones (null
+// when unset): the huge-page setting added; empty where they already choose it either way.
+std::string hugePageTunables(const char* current);
 
 // The machine's physical memory in bytes; 0 where the system does not say.
 unsigned long long physicalMemoryBytes();

@@ -425,6 +425,8 @@ int main(int argc, char** argv)
             return 4;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // As the program starts.
+        helixor::platform::restartWithHugePageHeap(argv);
         helixor::platform::keepLargeBlocksForReuse();
         QApplication app(argc, argv);
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -29,7 +30,12 @@
 
 namespace {
 
-constexpr std::size_t bases = 10'000'000;
+// Ten million by default; HELIXOR_BENCH_BASES sets another size (250000000 for a chromosome).
+const std::size_t bases = [] {
+    const char* given = std::getenv("HELIXOR_BENCH_BASES");
+    const unsigned long long n = given != nullptr ? std::strtoull(given, nullptr, 10) : 0;
+    return n > 8 ? static_cast<std::size_t>(n) : std::size_t{10'000'000};
+}();
 constexpr std::size_t lineLength = 60;
 
 // A header line and `bases` random bases in 60-column lines, CR LF between them. The bases
@@ -37,7 +43,7 @@ constexpr std::size_t lineLength = 60;
 const std::u16string& fasta()
 {
     static const std::u16string text = [] {
-        std::u16string t = u">bench ten megabases\r\n";
+        std::u16string t = u">bench megabases\r\n";
         t.reserve(t.size() + bases + 2 * (bases / lineLength + 1));
         std::mt19937 random(20261215);
         const char16_t letters[] = u"ACGT";
@@ -257,12 +263,15 @@ BENCHMARK(BM_PartRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    // As the program does at start-up; HELIXOR_BENCH_FRESH_HEAP=1 measures the C library's
+    // defaults, where every large buffer is fresh pages.
+    const bool asTheProgram = qEnvironmentVariableIsEmpty("HELIXOR_BENCH_FRESH_HEAP");
+    if (asTheProgram)
+        helixor::platform::restartWithHugePageHeap(argv);
     helixor::bench::defaultRepetitions(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program does at start-up; HELIXOR_BENCH_FRESH_HEAP=1 measures the C library's
-    // defaults, where every large buffer is fresh pages.
-    if (qEnvironmentVariableIsEmpty("HELIXOR_BENCH_FRESH_HEAP"))
+    if (asTheProgram)
         helixor::platform::keepLargeBlocksForReuse();
     QApplication app(argc, argv);
     // The offscreen platform warns of every window feature it lacks; the figures matter here.

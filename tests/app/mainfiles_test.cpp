@@ -434,6 +434,55 @@ private slots:
         }
     }
 
+    // The program runs with the heap asking for huge pages: it starts itself again once with
+    // the C library's setting, as the same process; a choice of the user's own stands.
+    void runsWithTheHugePageHeap_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("none") << QString() << QStringLiteral("glibc.malloc.hugetlb=1") << true;
+        QTest::newRow("the user's choice") << QStringLiteral("glibc.malloc.hugetlb=0")
+                                           << QStringLiteral("glibc.malloc.hugetlb=0") << false;
+    }
+    void runsWithTheHugePageHeap()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("only the GNU C library has the setting; the sanitizer brings its own allocator");
+#endif
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        QFETCH(bool, restarted);
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/helixor");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("HELIXOR_HUGE_PAGE_HEAP"));
+        environment.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (!given.isEmpty())
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"), given);
+        process.setProcessEnvironment(environment);
+        process.start(program, {});
+        QVERIFY(process.waitForStarted(20000));
+        const QString environFile = QStringLiteral("/proc/%1/environ").arg(process.processId());
+        QString seen;
+        // Read once the program has started again, or after a second when it is not to.
+        for (int i = 0; i < (restarted ? 200 : 20) &&
+                        !seen.contains(QLatin1String("HELIXOR_HUGE_PAGE_HEAP=1"));
+             ++i) {
+            QTest::qWait(50);
+            QFile file(environFile);
+            if (file.open(QIODevice::ReadOnly))
+                seen = QString::fromLocal8Bit(file.readAll()).replace(QChar(0), QChar(u'\n'));
+        }
+        process.kill();
+        process.waitForFinished(20000);
+        const QStringList lines = seen.split(QChar(u'\n'));
+        QVERIFY2(!seen.isEmpty(), qPrintable(environFile));
+        QCOMPARE(lines.contains(QStringLiteral("HELIXOR_HUGE_PAGE_HEAP=1")), restarted);
+        QVERIFY2(lines.contains(QStringLiteral("GLIBC_TUNABLES=") + expected), qPrintable(seen));
+    }
+
     // The three figures follow caret moves, selections, typing and commands.
     void statusBarFollowsTheCaret()
     {

@@ -63,6 +63,19 @@ TEST(PreferHugePages, TakesAnyBlock)
     std::free(block);
 }
 
+// The setting the program starts again with: added to the user's others, never over a choice
+// of the user's own.
+TEST(RestartWithHugePageHeap, AddsTheSettingToTheUsersOwn)
+{
+    using helixor::platform::hugePageTunables;
+    EXPECT_EQ(hugePageTunables(nullptr), "glibc.malloc.hugetlb=1");
+    EXPECT_EQ(hugePageTunables(""), "glibc.malloc.hugetlb=1");
+    EXPECT_EQ(hugePageTunables("glibc.malloc.arena_max=2"),
+              "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1");
+    EXPECT_EQ(hugePageTunables("glibc.malloc.hugetlb=0"), "");
+    EXPECT_EQ(hugePageTunables("glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"), "");
+}
+
 #if defined(__GLIBC__)
 // The settings must reach the C library: a text-sized block then comes from the heap, not from
 // a mapping of its own that free() would hand back to the system.
