@@ -143,6 +143,12 @@ void findNext(FindDialog* dialog, const QString& pattern)
 
 int main(int argc, char** argv)
 {
+    // As the program starts, unless the C library's defaults are to be measured.
+    bool defaults = false;
+    for (int i = 1; i < argc; ++i)
+        defaults = defaults || std::string(argv[i]) == "--fresh-heap";
+    if (!defaults)
+        helixor::platform::restartWithHugePageHeap(argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
