@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -28,7 +29,12 @@
 
 namespace {
 
-constexpr std::size_t bases = 10'000'000;
+// Ten million by default; HELIXOR_BENCH_BASES sets another size (250000000 for a chromosome).
+const std::size_t bases = [] {
+    const char* given = std::getenv("HELIXOR_BENCH_BASES");
+    const unsigned long long n = given != nullptr ? std::strtoull(given, nullptr, 10) : 0;
+    return n > 8 ? static_cast<std::size_t>(n) : std::size_t{10'000'000};
+}();
 
 // Ten million random bases in one line, with a header line in front.
 const std::u16string& oneLine()
@@ -230,6 +236,8 @@ BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv)
 {
+    // As the program starts.
+    helixor::platform::restartWithHugePageHeap(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     helixor::platform::keepLargeBlocksForReuse();
