@@ -29,3 +29,21 @@ bool isDocumentFile(const DocumentFile& document, const std::filesystem::path& p
     const std::optional<helixor::seqio::FileIdentity> now = helixor::seqio::identityOf(path);
     return now && document.identity && now->sameFile(*document.identity);
 }
+
+std::string_view lineBreakBytes(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf:
+        return "\r\n";
+    case LineBreak::Cr:
+        return "\r";
+    case LineBreak::Lf:
+        break;
+    }
+    return "\n";
+}
+
+LineBreak lineBreakOf(std::string_view bytes)
+{
+    return bytes == "\r\n" ? LineBreak::CrLf : bytes == "\r" ? LineBreak::Cr : LineBreak::Lf;
+}

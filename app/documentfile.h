@@ -13,6 +13,10 @@
 // editor holds CR LF line breaks, a file may have LF, CR LF or CR.
 enum class LineBreak { Lf, CrLf, Cr };
 
+// The bytes of a line break, and the line break of those bytes (LF for any other).
+std::string_view lineBreakBytes(LineBreak lineBreak);
+LineBreak lineBreakOf(std::string_view bytes);
+
 struct TextLayout {
     LineBreak lineBreak = LineBreak::Lf;
     // The line breaks after the text's last line, in the file's style: one for the usual file,

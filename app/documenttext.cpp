@@ -66,9 +66,7 @@ std::u16string editorTextOfBytes(std::string_view bytes)
 
 std::string fileBytesOf(std::u16string_view text, const TextLayout& layout)
 {
-    const std::string_view lineBreak = layout.lineBreak == LineBreak::CrLf ? "\r\n"
-                                       : layout.lineBreak == LineBreak::Cr ? "\r"
-                                                                           : "\n";
+    const std::string_view lineBreak = lineBreakBytes(layout.lineBreak);
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8 + 1);
     const std::size_t n = text.size();

@@ -211,7 +211,7 @@ private:
     bool writeText(const QString& path, bool gzip, helixor::seqio::FileFormat format,
                    bool sameFile);
     bool putRecordBack(const QString& path);
-    // Long file work off the event loop, with a progress dialog (mainform_stream.cpp).
+    // Long file work off the event loop, with a progress dialog.
     helixor::seqio::StreamControl streamControl() const;
     enum class StreamedOpen { Opened, Stopped, NotOneRecord };
     // Opens a file of one FASTA or plain record straight into the editor's text store.
