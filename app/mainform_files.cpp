@@ -186,12 +186,20 @@ bool MainForm::openFile(const QString& path)
                     disk.path.string() + " is too large to open: its text is more than this "
                                          "computer's memory can hold.");
             disk.extent = extent;
-            const bool read = runWithProgress(
-                this, QStringLiteral("Opening %1").arg(name),
-                [&](const helixor::seqio::StreamControl&) { record = index->read(chosen); },
-                streamControl());
-            if (!read)
-                return false;
+            if (disk.fastq || !disk.identity) {
+                // The text is made from the record read alone.
+                const bool read = runWithProgress(
+                    this, QStringLiteral("Opening %1").arg(name),
+                    [&](const helixor::seqio::StreamControl&) { record = index->read(chosen); },
+                    streamControl());
+                if (!read)
+                    return false;
+            } else {
+                // The text is the record's own bytes, read below; the list has its names.
+                const helixor::seqio::RecordIndex::Entry entry = index->entry(chosen);
+                record.id = std::string(entry.id);
+                record.description = std::string(entry.description);
+            }
             inPlace = index->size() == 1 && writable;
             if (!inPlace) {
                 const QString id = QString::fromStdString(record.id);
