@@ -39,6 +39,7 @@ void RestrictionMapView::layOut()
 {
     rects_.clear();
     anchors_.clear();
+    hidden_ = 0;
     const QFontMetrics fm(font());
     const int h = fm.height();
     if (length_ == 0)
@@ -64,6 +65,16 @@ void RestrictionMapView::layOut()
             rects_.push_back(QRect(start, y, w, h));
             anchors_.push_back(QPoint(x, rulerY));
         }
+        // Rows above the top are left out; when any is, so is the top line, for the note that
+        // says so.
+        if (std::any_of(rects_.begin(), rects_.end(), [](const QRect& r) { return r.y() < 0; })) {
+            for (QRect& r : rects_) {
+                if (r.y() < h + 2) {
+                    r = QRect();
+                    ++hidden_;
+                }
+            }
+        }
         return;
     }
     // Around a circle: each label beside the circle on the side of its cut, in the order of
@@ -83,17 +94,31 @@ void RestrictionMapView::layOut()
         wantY[i] = centre.y() + (radius + 12) * std::sin(angle) - h / 2.0;
         sides[std::cos(angle) < -1e-9 ? 1 : 0].push_back(i);
     }
-    for (int side = 0; side < 2; ++side) {
-        std::vector<std::size_t>& list = sides[side];
-        std::stable_sort(list.begin(), list.end(),
+    // Each side is a column of labels in the order of their cuts, each pushed down just enough
+    // not to overlap the one before, then backed up from the bottom edge when the column runs
+    // over it. A side with more labels than its column holds keeps an even spread of them
+    // round its half of the circle, and the top line shows a note of how many were left out.
+    for (int side = 0; side < 2; ++side)
+        std::stable_sort(sides[side].begin(), sides[side].end(),
                          [&](std::size_t a, std::size_t b) { return wantY[a] < wantY[b]; });
+    const auto room = [&](int top) {
+        return static_cast<std::size_t>(std::max(0, height() - top) / h);
+    };
+    const bool crowded = sides[0].size() > room(0) || sides[1].size() > room(0);
+    const int top = crowded ? h + 2 : 0;
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<std::size_t>& all = sides[side];
+        const std::size_t fit = std::min(all.size(), room(top));
+        std::vector<std::size_t> list;
+        for (std::size_t j = 0; j < fit; ++j)
+            list.push_back(all[j * all.size() / fit]);
+        hidden_ += all.size() - list.size();
         std::vector<int> y(list.size());
-        int next = 0;
+        int next = top;
         for (std::size_t k = 0; k < list.size(); ++k) {
             y[k] = std::max(next, static_cast<int>(wantY[list[k]]));
             next = y[k] + h;
         }
-        // Back up from the bottom edge when the column runs over it.
         int limit = height() - h;
         for (std::size_t k = list.size(); k-- > 0;) {
             y[k] = std::min(y[k], limit);
@@ -155,6 +180,8 @@ void RestrictionMapView::paintEvent(QPaintEvent*)
     }
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         const QRect& r = rects_[i];
+        if (r.isNull())
+            continue;
         p.setPen(QColor(150, 150, 150));
         const QPoint to =
             circular_ ? QPoint(anchors_[i].x() < r.left() ? r.left() : r.right(), r.center().y())
@@ -163,12 +190,20 @@ void RestrictionMapView::paintEvent(QPaintEvent*)
         p.setPen(palette().text().color());
         p.drawText(r, Qt::AlignCenter, labels_[i].text);
     }
+    if (hidden_ > 0) {
+        p.setPen(palette().text().color());
+        p.drawText(QRect(4, 2, width() - 8, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1 of %2 labels not drawn for want of room: choose fewer "
+                                  "enzymes, or see the table")
+                       .arg(hidden_)
+                       .arg(labels_.size()));
+    }
 }
 
 void RestrictionMapView::mousePressEvent(QMouseEvent* event)
 {
     for (std::size_t i = 0; i < rects_.size(); ++i) {
-        if (rects_[i].contains(event->position().toPoint())) {
+        if (!rects_[i].isNull() && rects_[i].contains(event->position().toPoint())) {
             emit labelClicked(labels_[i].enzyme);
             return;
         }

@@ -22,8 +22,10 @@ public:
     explicit RestrictionMapView(QWidget* parent = nullptr);
 
     void setMap(std::uint64_t length, bool circular, std::vector<Label> labels);
-    // Where each label was drawn, once painted (for clicks and tests).
+    // Where each label was drawn, once painted (for clicks and tests); a null rectangle for a
+    // label that found no room, which the map counts in a note instead.
     const std::vector<QRect>& labelRects() const { return rects_; }
+    std::size_t hiddenLabels() const { return hidden_; }
     const std::vector<Label>& labels() const { return labels_; }
     QSize sizeHint() const override { return {640, 220}; }
 
@@ -44,4 +46,5 @@ private:
     std::vector<Label> labels_;
     std::vector<QRect> rects_;
     std::vector<QPoint> anchors_; // where each label's line meets the sequence
+    std::size_t hidden_ = 0;      // labels left out for want of room
 };

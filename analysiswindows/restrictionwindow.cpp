@@ -238,12 +238,15 @@ void RestrictionWindow::loadSets()
     cbSets->addItems(setNames_);
 }
 
+QStringList RestrictionWindow::pickedNames() const
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    return edNames->text().split(separators, Qt::SkipEmptyParts);
+}
+
 void RestrictionWindow::saveSet(const QString& name)
 {
-    QStringList names;
-    for (const QString& n :
-         edNames->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
-        names << n;
+    const QStringList names = pickedNames();
     QSettings settings;
     settings.beginGroup(setsGroup);
     settings.setValue(name, names);
@@ -278,7 +281,7 @@ void RestrictionWindow::recompute()
     refreshTable();
 }
 
-bool RestrictionWindow::passes(std::size_t e) const
+bool RestrictionWindow::passes(std::size_t e, const QStringList& picked) const
 {
     const Enzyme& enzyme = *search_->enzymes()[e];
     const std::uint64_t n = result_.counts[e];
@@ -307,8 +310,6 @@ bool RestrictionWindow::passes(std::size_t e) const
     default:
         break;
     }
-    const QStringList picked =
-        edNames->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     if (picked.isEmpty())
         return true;
     const QString name = text(enzyme.name);
@@ -321,9 +322,10 @@ bool RestrictionWindow::passes(std::size_t e) const
 void RestrictionWindow::refreshTable()
 {
     const std::vector<std::vector<std::uint64_t>> positions = cutPositions(*search_, result_);
+    const QStringList picked = pickedNames();
     std::vector<std::size_t> shown;
     for (std::size_t e = 0; e < search_->enzymes().size(); ++e)
-        if (passes(e))
+        if (passes(e, picked))
             shown.push_back(e);
     tbEnzymes->setUpdatesEnabled(false);
     tbEnzymes->clearContents();

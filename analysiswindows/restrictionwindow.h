@@ -70,7 +70,9 @@ private:
     void loadSets();
     void refreshTable();
     void refreshDigest();
-    bool passes(std::size_t enzyme) const;
+    // The names typed in the name box (each picks the enzymes whose names start with it).
+    QStringList pickedNames() const;
+    bool passes(std::size_t enzyme, const QStringList& picked) const;
     std::vector<std::uint64_t> sitesOf(std::size_t enzyme) const;
     // The cuts of the enzymes selected in the table; `complete` is false when one of them cut
     // too often for its cuts to be kept.

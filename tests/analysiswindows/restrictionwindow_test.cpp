@@ -111,6 +111,40 @@ private slots:
         QCOMPARE(rulerStep(bases, pixels), step);
     }
 
+    // Hundreds of single and double cutters (every sold enzyme on a small plasmid) once piled
+    // their labels above the top of the map; those without room are left out and counted.
+    void labelsWithoutRoomAreLeftOutAndCounted_data()
+    {
+        QTest::addColumn<bool>("circular");
+        QTest::newRow("ruler") << false;
+        QTest::newRow("circle") << true;
+    }
+    void labelsWithoutRoomAreLeftOutAndCounted()
+    {
+        QFETCH(bool, circular);
+        RestrictionMapView map;
+        map.resize(640, 240);
+        std::vector<RestrictionMapView::Label> labels;
+        for (int i = 0; i < 400; ++i)
+            labels.push_back({QStringLiteral("Enz%1").arg(i), std::uint64_t(i) * 10, i});
+        map.setMap(5000, circular, labels);
+        std::size_t drawn = 0;
+        for (const QRect& r : map.labelRects()) {
+            if (r.isNull())
+                continue;
+            ++drawn;
+            QVERIFY2(map.rect().contains(r),
+                     qPrintable(QStringLiteral("%1,%2").arg(r.x()).arg(r.y())));
+        }
+        QVERIFY(drawn > 10);
+        QVERIFY(map.hiddenLabels() > 0);
+        QCOMPARE(drawn + map.hiddenLabels(), labels.size());
+        // A few labels all find room.
+        labels.resize(3);
+        map.setMap(5000, circular, labels);
+        QCOMPARE(map.hiddenLabels(), std::size_t{0});
+    }
+
     void tableOfAKnownSequence()
     {
         window->edNames->setText(QStringLiteral("EcoRI, bamhi BsaI"));
