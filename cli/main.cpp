@@ -23,8 +23,6 @@
 
 #include <csignal>
 
-#include <sys/stat.h>
-
 #ifndef HELIXOR_VERSION
 #define HELIXOR_VERSION "1.0.0"
 #endif
@@ -107,39 +105,15 @@ std::optional<unsigned long long> decimal(const std::string& text, unsigned long
     return v;
 }
 
-struct FileId {
-    dev_t dev;
-    ino_t ino;
-};
-
-std::optional<FileId> regularFile(const std::string& path, int fd)
-{
-    struct stat st {};
-    const int rc = fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st);
-    if (rc != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-}
-
 int runInputs(const std::vector<std::string>& files, const helixor::cli::Settings& settings,
               const std::string& outputPath)
 {
     std::vector<std::string> inputs = files;
     if (inputs.empty())
         inputs.push_back("-");
-    // Reading the output as an input would read our own results, perhaps without end.
-    const std::optional<FileId> output =
-        outputPath.empty() ? regularFile("", 1) : regularFile(outputPath, -1);
-    if (output) {
-        for (const std::string& path : inputs) {
-            const std::optional<FileId> in =
-                path == "-" ? regularFile("", 0) : regularFile(path, -1);
-            if (in && in->dev == output->dev && in->ino == output->ino) {
-                complain(path == "-" ? std::string("standard input") : path,
-                         "is also the output; write the output to another file");
-                return 1;
-            }
-        }
+    if (const auto same = helixor::cli::inputThatIsOutput(inputs, outputPath)) {
+        complain(*same, "is also the output; write the output to another file");
+        return 1;
     }
 
     std::unique_ptr<helixor::cli::Output> out;
@@ -337,6 +311,15 @@ int main(int argc, char** argv)
         return 2;
     };
 
+    outputPath = helixor::cli::outputPathOf(outputPath);
+    // Before any command's work, and before any thread starts.
+    helixor::platform::keepLargeBlocksForReuse();
+#if defined(SIGXFSZ)
+    // A file size limit then fails the write, which we report and clean up after, instead of
+    // killing the process with a partial temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+
     CLI::App* chosen = app.get_subcommands().front();
     if (restrictCommands.owns(chosen))
         return restrictCommands.run(chosen, complain);
@@ -430,13 +413,5 @@ int main(int argc, char** argv)
         settings.findFormat =
             findFormat == "tsv" ? helixor::cli::FindFormat::Tsv : helixor::cli::FindFormat::Bed;
     }
-    helixor::platform::keepLargeBlocksForReuse();
-#if defined(SIGXFSZ)
-    // A file size limit then fails the write, which we report and clean up after, instead of
-    // killing the process with a partial temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-    if (outputPath == "-")
-        outputPath.clear(); // standard output, as for the inputs
     return runInputs(files, settings, outputPath);
 }

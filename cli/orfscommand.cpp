@@ -2,6 +2,7 @@
 
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
+#include "cli/records.h"
 #include "seqio/bytesource.h"
 #include "seqio/feature.h"
 #include "seqio/recordreader.h"
@@ -32,17 +33,17 @@ bool ascii(std::string_view s)
     return true;
 }
 
-// The DNA clean-up of a record's sequence, as `translate` reads it.
-std::string cleanedDna(std::string&& sequence)
+// The DNA clean-up of a record's sequence, as `translate` reads it: in place, so that the
+// sequence keeps its room for the next record.
+void cleanDna(std::string& sequence)
 {
     if (!ascii(sequence))
-        return cleanText(true, sequence);
-    std::string dna = std::move(sequence);
-    dna.resize(cleanInPlace(true, dna.data(), dna.size()));
-    return dna;
+        sequence = cleanText(true, sequence);
+    else
+        sequence.resize(cleanInPlace(true, sequence.data(), sequence.size()));
 }
 
-void writeRecord(Output& out, const std::string& id, const std::string& dna,
+void writeRecord(Output& out, const std::string& id, std::string_view dna,
                  const std::vector<Orf>& orfs, const OrfOptions& options, const CodonTable& table)
 {
     std::size_t n = 0;
@@ -151,6 +152,10 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
     std::vector<std::string> inputs = files;
     if (inputs.empty())
         inputs.push_back("-");
+    if (const auto same = inputThatIsOutput(inputs, outputPath)) {
+        complain(*same + ": is also the output; write the output to another file");
+        return 1;
+    }
     std::unique_ptr<Output> out;
     unsigned long long count = 0; // records over all inputs, to name those without a header
     try {
@@ -161,6 +166,7 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
             seqio::ByteSource input(path);
             seqio::RecordReader reader(input);
             seqio::RecordStretch record;
+            roomForLongestRecord(input, record.sequence);
             try {
                 while (reader.next(record)) {
                     ++count;
@@ -170,10 +176,10 @@ int runOrfs(const std::vector<std::string>& files, const OrfOptions& options,
                     settings.circular = options.circularGiven ||
                                         (!options.linearGiven && record.annotation &&
                                          record.annotation->topology == seqio::Topology::Circular);
-                    const std::string dna = cleanedDna(std::move(record.sequence));
-                    const std::vector<Orf> orfs = findOrfs(dna, settings);
+                    cleanDna(record.sequence);
+                    const std::vector<Orf> orfs = findOrfs(record.sequence, settings);
                     const std::string id = record.hasHeader ? record.id : std::to_string(count);
-                    writeRecord(*out, id, dna, orfs, options, *settings.table);
+                    writeRecord(*out, id, record.sequence, orfs, options, *settings.table);
                 }
             } catch (const std::bad_alloc&) {
                 out->takeBack();

@@ -19,7 +19,42 @@ bool endsWithGz(const std::filesystem::path& path)
     return name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0;
 }
 
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+};
+
+// The file at `path`, or open as `fd` when that is not negative, if it is a regular file.
+std::optional<FileId> regularFile(const std::string& path, int fd)
+{
+    struct stat st {};
+    const int rc = fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st);
+    if (rc != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
 } // namespace
+
+std::string outputPathOf(const std::string& given)
+{
+    return given == "-" ? std::string() : given;
+}
+
+std::optional<std::string> inputThatIsOutput(const std::vector<std::string>& inputs,
+                                             const std::string& outputPath)
+{
+    const std::optional<FileId> output =
+        outputPath.empty() ? regularFile("", 1) : regularFile(outputPath, -1);
+    if (!output)
+        return std::nullopt;
+    for (const std::string& path : inputs) {
+        const std::optional<FileId> in = path == "-" ? regularFile("", 0) : regularFile(path, -1);
+        if (in && in->dev == output->dev && in->ino == output->ino)
+            return path == "-" ? std::string("standard input") : path;
+    }
+    return std::nullopt;
+}
 
 Output::Output(bool crlf)
     : crlf_(crlf), writer_(std::make_unique<seqio::FileWriter>(1, "standard output", false)),

@@ -6,10 +6,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace helixor::cli {
+
+// The output a command was given with -o: "-" is standard output, as it is for an input, and
+// so is no name at all (both give the empty path).
+std::string outputPathOf(const std::string& given);
+
+// The first of `inputs` ("-" for standard input) that is the output itself (`outputPath`, or
+// standard output when it is empty), as a message names it; none when no input is. Reading
+// the output as an input would read the command's own results, perhaps without end, and put
+// them in place of the file read.
+std::optional<std::string> inputThatIsOutput(const std::vector<std::string>& inputs,
+                                             const std::string& outputPath);
 
 // Buffered output of the tool: standard output, or a file given by name that is written
 // through a temporary file and only put in place by commit() (gzip-compressed for a name

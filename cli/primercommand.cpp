@@ -185,6 +185,10 @@ int runPrimerTable(const std::vector<std::string>& files, const PrimerOptions& o
     std::vector<std::string> inputs = files;
     if (inputs.empty())
         inputs.push_back("-");
+    if (const auto same = inputThatIsOutput(inputs, outputPath)) {
+        complain(*same + ": is also the output; write the output to another file");
+        return 1;
+    }
     std::vector<std::pair<std::string, std::string>> primers;
     try {
         for (const std::string& path : inputs) {

@@ -6,6 +6,7 @@
 #include "cli/bytefunctions.h"
 #include "cli/output.h"
 #include "cli/runner.h"
+#include "platform/memory.h"
 #include "seqio/annotatedreader.h"
 #include "seqio/annotatedwriter.h"
 #include "seqio/feature.h"
@@ -82,6 +83,14 @@ void note(const seqio::ByteSource& input, std::size_t number, const seqio::FileR
 }
 
 } // namespace
+
+void roomForLongestRecord(const seqio::ByteSource& input, std::string& sequence)
+{
+    if (input.compressed() || input.storedSize() <= 0 || input.storedSize() >= (1ll << 32))
+        return;
+    sequence.reserve(static_cast<std::size_t>(input.storedSize()));
+    platform::preferHugePages(sequence.data(), sequence.capacity());
+}
 
 WholeInput readWholeInput(seqio::ByteSource& input)
 {

@@ -26,6 +26,12 @@ struct WholeInput {
 // Every record of the input, whole. Throws seqio::SequenceFileError for a bad input.
 WholeInput readWholeInput(seqio::ByteSource& input);
 
+// Room in `sequence` for the longest record a plain file can hold (its size), asked for in huge
+// pages: a genome-sized record is then read without being copied as it grows, and without a
+// page fault per 4 KiB. Nothing for a compressed input, standard input or a file of 4 GiB or
+// more, where the string grows as it is read.
+void roomForLongestRecord(const seqio::ByteSource& input, std::string& sequence);
+
 // Whether the settings send the command down this path.
 bool runsOnWholeRecords(const Settings& settings);
 

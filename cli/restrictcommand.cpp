@@ -5,6 +5,7 @@
 #include "analysis/restrictionsearch.h"
 #include "analysis/restrictiontext.h"
 #include "cli/output.h"
+#include "cli/records.h"
 #include "platform/memory.h"
 #include "seqio/bytesource.h"
 #include "seqio/feature.h"
@@ -16,10 +17,6 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-
-#include <csignal>
-
-#include <sys/stat.h>
 
 namespace helixor::cli {
 
@@ -88,20 +85,6 @@ std::string unitsText(const std::string& seq, const std::vector<std::size_t>& of
         from += take;
     }
     return out;
-}
-
-struct FileIdentity {
-    dev_t dev;
-    ino_t ino;
-};
-
-std::optional<FileIdentity> regularFile(const std::string& path, int fd)
-{
-    struct stat st {};
-    const int rc = fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st);
-    if (rc != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
 }
 
 } // namespace
@@ -234,28 +217,15 @@ int RestrictCommands::run(
     std::vector<std::string> inputs = files_;
     if (inputs.empty())
         inputs.push_back("-");
-    const std::optional<FileIdentity> output =
-        outputPath_.empty() ? regularFile("", 1) : regularFile(outputPath_, -1);
-    if (output) {
-        for (const std::string& path : inputs) {
-            const std::optional<FileIdentity> in =
-                path == "-" ? regularFile("", 0) : regularFile(path, -1);
-            if (in && in->dev == output->dev && in->ino == output->ino) {
-                complain(path == "-" ? std::string("standard input") : path,
-                         "is also the output; write the output to another file");
-                return 1;
-            }
-        }
+    const std::string outputPath = outputPathOf(outputPath_);
+    if (const auto same = inputThatIsOutput(inputs, outputPath)) {
+        complain(*same, "is also the output; write the output to another file");
+        return 1;
     }
-
-#if defined(SIGXFSZ)
-    // A file size limit then fails the write, which is reported and cleaned up after.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
     std::unique_ptr<Output> out;
     try {
-        out = outputPath_.empty() ? std::make_unique<Output>(false)
-                                  : std::make_unique<Output>(outputPath_, false);
+        out = outputPath.empty() ? std::make_unique<Output>(false)
+                                 : std::make_unique<Output>(outputPath, false);
     } catch (const seqio::SequenceFileError& e) {
         complain("", e.what());
         return 1;
@@ -278,14 +248,10 @@ int RestrictCommands::run(
             seqio::ByteSource input(path);
             seqio::RecordReader reader(input);
             seqio::RecordStretch record;
-            // A file's size is room for its longest record: the record is then read without
-            // being copied as it grows.
+            roomForLongestRecord(input, record.sequence);
             std::vector<std::uint8_t> letters;
-            if (!input.compressed() && input.storedSize() > 0 && input.storedSize() < (1ll << 32)) {
-                const auto size = static_cast<std::size_t>(input.storedSize());
-                record.sequence.reserve(size);
-                platform::preferHugePages(record.sequence.data(), record.sequence.capacity());
-                letters.reserve(size + 64);
+            if (record.sequence.capacity() > 0) {
+                letters.reserve(record.sequence.capacity() + 64);
                 platform::preferHugePages(letters.data(), letters.capacity());
             }
             while (reader.next(record)) {

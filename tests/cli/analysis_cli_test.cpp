@@ -210,3 +210,46 @@ TEST(PrimerTable, TheDefaultOutputStaysTheReport)
 }
 
 } // namespace
+
+// The analysis commands take -o as the sequence commands do: "-" is standard output (it once
+// made a file named "-"), and an input that is the output is refused with the file unchanged
+// (`orfs -o in.fa in.fa` once put the ORF list in place of the sequence).
+TEST(AnalysisOutput, DashIsStandardOutputAndTheInputIsNeverTheOutput)
+{
+    const std::string fasta = ">r1\nCCCATGCCCTAAGGCTATTTCATGGAATTCGG\n";
+    const std::vector<std::vector<std::string>> commands{
+        {"orfs", "--min-length", "9"},
+        {"restrict", "--enzymes", "EcoRI"},
+        {"digest", "--enzymes", "EcoRI"},
+        {"primer", "--format", "tsv"},
+    };
+    const fs::path dir =
+        fs::temp_directory_path() / ("helixor_analysis_output_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> toFile = command;
+        toFile.insert(toFile.end(), {"-o", (dir / "out.txt").string(), "IN"});
+        const ToolRun written = cli(toFile, fasta);
+        ASSERT_EQ(written.status, 0) << written.err;
+        std::vector<std::string> dash = command;
+        dash.insert(dash.end(), {"-o", "-", "IN"});
+        const ToolRun shown = cli(dash, fasta);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_FALSE(shown.out.empty());
+        EXPECT_EQ(shown.out, slurp(dir / "out.txt"));
+
+        std::ofstream(dir / "in.fa", std::ios::binary) << fasta;
+        std::string line = std::string(HELIXOR_CLI_PATH);
+        for (const std::string& a : command)
+            line += " '" + a + "'";
+        line += " -o in.fa in.fa 2> err.txt";
+        const int rc = std::system(("cd '" + dir.string() + "' && " + line).c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+        EXPECT_NE(slurp(dir / "err.txt").find("in.fa: is also the output"), std::string::npos)
+            << slurp(dir / "err.txt");
+        EXPECT_EQ(slurp(dir / "in.fa"), fasta);
+    }
+    EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+    fs::remove_all(dir);
+}
