@@ -58,6 +58,15 @@ public:
 private:
     RecordIndex() = default;
 
+    enum class FastScan { Done, Cancelled, OtherForm };
+    // The scan of a plain (uncompressed, UTF-8) FASTQ file in the four-line form nearly every
+    // FASTQ file has: a header, one sequence line, a bare '+' line (or one that repeats the
+    // header) and one quality line, LF line breaks, ASCII. It looks only for the line breaks
+    // and checks the lines as the record reader would; at the first record in any other form it
+    // gives up (OtherForm), and the file is scanned again by the record reader, which reads
+    // every form and words every fault.
+    FastScan scanFourLineFastq(class ByteSource& source, const StreamControl& control);
+
     std::filesystem::path path_;
     ReadOptions options_;
     FileFormat format_ = FileFormat::Plain;

@@ -25,18 +25,22 @@ bool isContinuation(char c)
 
 void splitHeader(const std::string& line, FileRecord& r)
 {
-    const std::size_t blank = line.find_first_of(" \t");
-    if (blank == std::string::npos) {
-        r.id = line;
-        r.description.clear();
-        return;
-    }
-    r.id = line.substr(0, blank);
-    const std::size_t rest = line.find_first_not_of(" \t", blank);
-    r.description = rest == std::string::npos ? std::string() : line.substr(rest);
+    const auto [id, description] = headerParts(line);
+    r.id = id;
+    r.description = description;
 }
 
 } // namespace
+
+std::pair<std::string_view, std::string_view> headerParts(std::string_view line)
+{
+    const std::size_t blank = line.find_first_of(" \t");
+    if (blank == std::string_view::npos)
+        return {line, {}};
+    const std::size_t rest = line.find_first_not_of(" \t", blank);
+    return {line.substr(0, blank),
+            rest == std::string_view::npos ? std::string_view() : line.substr(rest)};
+}
 
 RecordReader::RecordReader(ByteSource& input) : input_(input), buffer_(new char[bufferSize]) {}
 

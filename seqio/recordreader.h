@@ -7,9 +7,15 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace helixor::seqio {
+
+// A header line (without '>' or '@') split as every record's is: the identifier up to the
+// first blank (space or tab), the description from the first letter after the blanks on.
+std::pair<std::string_view, std::string_view> headerParts(std::string_view line);
 
 // A record as the reader hands it out: possibly a stretch of a long record's sequence.
 struct RecordStretch : FileRecord {

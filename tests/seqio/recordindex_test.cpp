@@ -103,6 +103,69 @@ TEST(RecordIndex, ListsAndReadsEachRecordAsTheWholeFileGivesIt)
     }
 }
 
+// A FASTQ file in the usual four lines per record is listed by looking only for its line
+// breaks; every other form, and every fault, must still come out as the record reader has it,
+// also where the form changes only near the end of the file.
+TEST(RecordIndex, FastqInEveryFormListsAsTheReaderReadsIt)
+{
+    const std::string usual = fastq(3000);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"usual", usual},
+        {"no line break at the end", usual.substr(0, usual.size() - 1)},
+        {"'+' repeating the header", "@r1 x\nACGT\n+r1 x\nIIII\n@r2\nGG\n+r2\nII\n"},
+        {"CR LF", usual + "@crlf\r\nACGT\r\n+\r\nIIII\r\n"},
+        {"wrapped sequence and quality", usual + "@w\nACGT\nAC\n+\nIIII\nII\n"},
+        {"blank line between records", usual + "\n@b\nA\n+\nI\n"},
+        {"blank lines at the end", usual + "\n\n"},
+        {"blank at a line's end", usual + "@t \nACGT \n+\nIIII\n"},
+        {"non-ASCII header", usual + "@\xC3\xA9t\xC3\xA9\nACGT\n+\nIIII\n"},
+        {"quality starting with '@'", usual + "@q\nACGT\n+\n@III\n"},
+        {"empty sequence", usual + "@e\n+\n\n@f\nA\n+\nI\n"},
+        // Faults, near the end.
+        {"quality too short", usual + "@s\nACGT\n+\nIII\n@n\nA\n+\nI\n"},
+        {"quality too long", usual + "@l\nACGT\n+\nIIIII\n"},
+        {"blank inside the sequence", usual + "@g\nAC GT\n+\nIIIII\n"},
+        {"'+' line of another record", usual + "@m\nACGT\n+other\nIIII\n"},
+        {"cut short", usual + "@c\nACGT\n"},
+        {"a byte outside the quality letters", usual + "@o\nACGT\n+\nII\x7FI\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const fs::path path = tempPath("forms");
+        write(path, f.bytes, false);
+        std::string wantError;
+        helixor::seqio::SequenceFileContents whole;
+        try {
+            whole = readSequenceFile(path);
+        } catch (const SequenceFileError& e) {
+            wantError = e.what();
+        }
+        try {
+            const auto index = RecordIndex::scan(path);
+            ASSERT_TRUE(index);
+            EXPECT_EQ(wantError, "");
+            EXPECT_EQ(index->format(), whole.format);
+            ASSERT_EQ(index->size(), whole.records.size());
+            for (std::size_t i = 0; i < index->size(); ++i) {
+                const auto e = index->entry(i);
+                ASSERT_EQ(e.id, whole.records[i].id) << i;
+                ASSERT_EQ(e.description, whole.records[i].description) << i;
+                ASSERT_EQ(e.length, whole.records[i].sequence.size()) << i;
+                ASSERT_EQ(index->extent(i).offset, whole.extents[i].offset) << i;
+                ASSERT_EQ(index->extent(i).length, whole.extents[i].length) << i;
+            }
+            if (index->size() > 0)
+                expectSameRecord(index->read(index->size() - 1), whole.records.back());
+        } catch (const SequenceFileError& e) {
+            EXPECT_EQ(e.what(), wantError);
+        }
+        fs::remove(path);
+    }
+}
+
 TEST(RecordIndex, MemoryFollowsTheRecordsNotTheirSequences)
 {
     const fs::path path = tempPath("long");
