@@ -88,15 +88,12 @@ char16_t invertUnit(char16_t u)
     return lower != u ? lower : upperUnit(u);
 }
 
-// Blocks of plain ASCII go through the vectorised kernel, any other block unit by unit.
-std::u16string mapBlocks(std::u16string_view text,
-                         void (*ascii)(const char16_t*, char16_t*, std::size_t),
-                         char16_t (*unit)(char16_t))
+// Blocks of plain ASCII go through the vectorised kernel, any other block unit by unit; `o`
+// may be `in`.
+void mapBlocksInto(const char16_t* in, char16_t* o, std::size_t n,
+                   void (*ascii)(const char16_t*, char16_t*, std::size_t),
+                   char16_t (*unit)(char16_t))
 {
-    const std::size_t n = text.size();
-    std::u16string out(n, u'\0');
-    const char16_t* in = text.data();
-    char16_t* o = out.data();
     for (std::size_t at = 0; at < n; at += detail::blockUnits) {
         const std::size_t len = std::min(detail::blockUnits, n - at);
         if (isAsciiBlock(in + at, len)) {
@@ -106,6 +103,14 @@ std::u16string mapBlocks(std::u16string_view text,
                 o[i] = unit(in[i]);
         }
     }
+}
+
+std::u16string mapBlocks(std::u16string_view text,
+                         void (*ascii)(const char16_t*, char16_t*, std::size_t),
+                         char16_t (*unit)(char16_t))
+{
+    std::u16string out(text.size(), u'\0');
+    mapBlocksInto(text.data(), out.data(), text.size(), ascii, unit);
     return out;
 }
 
@@ -124,6 +129,21 @@ std::u16string upperCase(std::u16string_view text)
 std::u16string invertCase(std::u16string_view text)
 {
     return mapBlocks(text, invertAscii<char16_t>, invertUnit);
+}
+
+void lowerCaseInPlace(char16_t* text, std::size_t n)
+{
+    mapBlocksInto(text, text, n, lowerAscii<char16_t>, lowerUnit);
+}
+
+void upperCaseInPlace(char16_t* text, std::size_t n)
+{
+    mapBlocksInto(text, text, n, upperAscii<char16_t>, upperUnit);
+}
+
+void invertCaseInPlace(char16_t* text, std::size_t n)
+{
+    mapBlocksInto(text, text, n, invertAscii<char16_t>, invertUnit);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,10 @@ std::u16string upperCase(std::u16string_view text);
 
 // Upper-case units become lower case, all others take their upper-case mapping.
 std::u16string invertCase(std::u16string_view text);
+
+// The same three over n units in place.
+void lowerCaseInPlace(char16_t* text, std::size_t n);
+void upperCaseInPlace(char16_t* text, std::size_t n);
+void invertCaseInPlace(char16_t* text, std::size_t n);
 
 } // namespace helixor

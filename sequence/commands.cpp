@@ -32,6 +32,19 @@ void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader)
     editor.setText(keepHeader ? joined(split.header, std::move(result)) : result);
 }
 
+void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader)
+{
+    std::u16string text = editor.text();
+    const std::size_t header = splitHeaderView(text).header.size();
+    if (header == text.size())
+        return; // an empty body
+    f(text.data() + header, text.size() - header);
+    if (keepHeader || header == 0)
+        editor.setText(text);
+    else
+        editor.setText(std::u16string_view(text).substr(header));
+}
+
 void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo)
 {
     const std::u16string text = editor.text();
@@ -58,6 +71,22 @@ void runSelectionCommand(TextEditor& editor, BodyFunction f)
         editor.setText(result);
 }
 
+void runSelectionCommand(TextEditor& editor, InPlaceFunction f)
+{
+    std::u16string source = editor.selText();
+    const bool selected = !source.empty();
+    if (!selected)
+        source = editor.text();
+    const std::size_t header = splitHeaderView(source).header.size();
+    if (header == source.size())
+        return; // an empty body
+    f(source.data() + header, source.size() - header);
+    if (selected && editor.selLength() > 0)
+        editor.replaceSelection(source);
+    else
+        editor.setText(source);
+}
+
 void dnaCleanUp(TextEditor& editor)
 {
     runWholeTextCommand(editor, CleanDNA, false);
@@ -70,12 +99,12 @@ void proteinCleanUp(TextEditor& editor)
 
 void complementCommand(TextEditor& editor)
 {
-    runWholeTextCommand(editor, Complement, true);
+    runWholeTextCommand(editor, complementInPlace, true);
 }
 
 void reverseCommand(TextEditor& editor)
 {
-    runWholeTextCommand(editor, reverseText, true);
+    runWholeTextCommand(editor, reverseInPlace, true);
 }
 
 void replaceUWithTCommand(TextEditor& editor)
@@ -90,17 +119,17 @@ void replaceTWithUCommand(TextEditor& editor)
 
 void upperCaseCommand(TextEditor& editor)
 {
-    runSelectionCommand(editor, upperCase);
+    runSelectionCommand(editor, upperCaseInPlace);
 }
 
 void lowerCaseCommand(TextEditor& editor)
 {
-    runSelectionCommand(editor, lowerCase);
+    runSelectionCommand(editor, lowerCaseInPlace);
 }
 
 void invertCaseCommand(TextEditor& editor)
 {
-    runSelectionCommand(editor, invertCase);
+    runSelectionCommand(editor, invertCaseInPlace);
 }
 
 } // namespace helixor

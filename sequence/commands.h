@@ -8,10 +8,15 @@ namespace helixor {
 class TextEditor;
 
 using BodyFunction = std::u16string (*)(std::u16string_view);
+// A body function that maps each unit to one unit, done in place on n units.
+using InPlaceFunction = void (*)(char16_t*, std::size_t);
 
 // Whole-text frame: reads the editor text, splits off the header, and when the body is not
 // empty sets the text to F(body), with the header in front when `keepHeader`.
 void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader);
+// The same for a unit-by-unit map, done in the copy of the text read: a chromosome-sized text
+// then costs one text-sized buffer, not three.
+void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader);
 
 // Whole-text frame of the T/U exchange, in two settings of the text: first the body with
 // `upperFrom` exchanged for `upperTo` (header left off), then that text read back with the
@@ -21,6 +26,7 @@ void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo
 // Selection-aware frame: works on the selection when there is one, else on the whole text;
 // the header of the source is always put back.
 void runSelectionCommand(TextEditor& editor, BodyFunction f);
+void runSelectionCommand(TextEditor& editor, InPlaceFunction f);
 
 // The commands of the main window, by name.
 void dnaCleanUp(TextEditor& editor);

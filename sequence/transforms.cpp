@@ -4,6 +4,7 @@
 #include "sequence/utf16.h"
 #include "sequence/vectorize.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -296,9 +297,40 @@ std::u16string Complement(std::u16string_view text)
     return out;
 }
 
+void complementInPlace(char16_t* text, std::size_t n)
+{
+    complementKernel(text, text, n);
+}
+
 std::u16string reverseText(std::u16string_view text)
 {
     return reverseUnits<false>(text);
+}
+
+namespace {
+
+template <typename Unit> HELIXOR_VECTORIZED void swapCrLfInPlace(Unit* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = swapCrLfUnit(p[i]);
+}
+
+} // namespace
+
+void reverseInPlace(char16_t* text, std::size_t n)
+{
+    std::reverse(text, text + n);
+    swapCrLfInPlace(text, n);
+    if (!hasSurrogate(text, n))
+        return;
+    // A pair reversed reads low then high: put it back in order. Pairs cannot overlap, so
+    // taking them from the left finds each one.
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (isLowSurrogate(text[i]) && isHighSurrogate(text[i + 1])) {
+            std::swap(text[i], text[i + 1]);
+            ++i;
+        }
+    }
 }
 
 std::u16string reverseComplement(std::u16string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,14 @@ std::u16string replaceUnit(std::u16string_view text, char16_t from, char16_t to)
 
 // IUPAC complement letter by letter (U and u read as T and t first), order kept.
 std::u16string Complement(std::u16string_view text);
+// The same over n units in place.
+void complementInPlace(char16_t* text, std::size_t n);
 
 // The text in reverse order with CR and LF exchanged, so line breaks stay CR LF. A valid
 // surrogate pair keeps its order; a lone surrogate moves as a single unit.
 std::u16string reverseText(std::u16string_view text);
+// The same over n units in place.
+void reverseInPlace(char16_t* text, std::size_t n);
 
 // Complement(reverseText(text)) in one pass: the reverse strand read 5' to 3'.
 std::u16string reverseComplement(std::u16string_view text);

@@ -7,8 +7,12 @@ namespace helixor {
 
 std::int64_t* PositionIndex::prepare(std::size_t count, std::int64_t textLength)
 {
-    const std::size_t gap = 64 + count / 8;
-    data_ = HugeArray<std::int64_t>(count + gap);
+    std::size_t gap = 64 + count / 8;
+    // The array held is used again when it fits, as the text store does with its buffer.
+    if (data_.size() >= count + 64 && data_.size() <= 2 * (count + gap))
+        gap = data_.size() - count;
+    else
+        data_ = HugeArray<std::int64_t>(count + gap);
     gapStart_ = count;
     gapEnd_ = count + gap;
     total_ = textLength;

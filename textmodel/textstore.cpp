@@ -129,9 +129,20 @@ void TextStore::assign(std::u16string_view text)
     source_.reset();
     windowStart_ = windowLength_ = 0;
     const auto n = static_cast<std::int64_t>(text.size());
-    const std::int64_t gap = std::max(minGap, n / 64);
-    buf_ = HugeArray<char16_t>();
-    buf_ = HugeArray<char16_t>(static_cast<std::size_t>(n + gap));
+    std::int64_t gap = std::max(minGap, n / 64);
+    // The buffer held is used again when the text fits it with a gap and would not leave most
+    // of it unused: a whole-text command on a chromosome then writes into pages it already
+    // has instead of a fault per fresh page. Not when the text lies in the buffer itself.
+    const auto held = static_cast<std::int64_t>(buf_.size());
+    const char16_t* from = text.data();
+    const bool inside = from != nullptr && buf_.data() != nullptr && from >= buf_.data() &&
+                        from < buf_.data() + buf_.size();
+    if (!inside && held >= n + minGap && held <= 2 * (n + gap)) {
+        gap = held - n;
+    } else {
+        buf_ = HugeArray<char16_t>();
+        buf_ = HugeArray<char16_t>(static_cast<std::size_t>(n + gap));
+    }
     capacity_ = n + gap;
     if (n > 0)
         std::memcpy(buf_.data() + gap, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));

@@ -109,4 +109,34 @@ TEST(CaseMapping, SurrogatesAndNulUnchanged)
     EXPECT_EQ(invertCase(odd), up);
 }
 
+// The commands map the text in place; each in-place map must give what its copying form gives,
+// on any units: lone and paired surrogates in every order, CR, LF, non-ASCII letters, and
+// lengths on both sides of the vector width and the block size.
+TEST(InPlace, GivesWhatTheCopyingFormGives)
+{
+    std::mt19937 rng(13);
+    const char16_t pool[] = {u'a', u'C', u'g',  u'T',   u'u',   u'N',   u'\r',  u'\n', u'-',
+                             0xE9, 0xC9, 0x3A3, 0xD83D, 0xDE00, 0xD800, 0xDC00, u'\0', u'z'};
+    const struct {
+        const char* name;
+        std::u16string (*copying)(std::u16string_view);
+        void (*inPlace)(char16_t*, std::size_t);
+    } maps[] = {
+        {"complement", Complement, complementInPlace}, {"reverse", reverseText, reverseInPlace},
+        {"upper", upperCase, upperCaseInPlace},        {"lower", lowerCase, lowerCaseInPlace},
+        {"invert", invertCase, invertCaseInPlace},
+    };
+    for (const std::size_t length : {0u, 1u, 2u, 7u, 31u, 33u, 100u, 5000u, 70000u}) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += pool[rng() % std::size(pool)];
+        for (const auto& m : maps) {
+            SCOPED_TRACE(std::string(m.name) + " " + std::to_string(length));
+            std::u16string mapped = text;
+            m.inPlace(mapped.data(), mapped.size());
+            EXPECT_EQ(mapped, m.copying(text));
+        }
+    }
+}
+
 } // namespace

@@ -157,3 +157,32 @@ TEST(TextStore, ScansFindUnitsAtEveryLane)
         }
     }
 }
+
+// A text assigned over one of about its size goes into the buffer already held (a whole-text
+// command on a chromosome would otherwise fault in a fresh text's worth of pages); the store
+// must then be as a fresh one, also after edits had moved its gap, and go on taking edits.
+TEST(TextStore, AssignIntoTheBufferHeldIsAsAFreshStore)
+{
+    std::mt19937 rng(9);
+    const char16_t alphabet[] = {u'A', u'C', u'\r', u'\n', u'T', u'G', 0xE9};
+    const auto randomText = [&](std::size_t n) {
+        std::u16string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += alphabet[rng() % 7];
+        return s;
+    };
+    TextStore store(16);
+    store.assign(randomText(5000));
+    store.replace(1200, 30, u"GATTACA\r\n");
+    for (const std::size_t n : {5000u, 4000u, 5100u, 2600u, 10u, 9000u}) {
+        SCOPED_TRACE(n);
+        std::u16string model = randomText(n);
+        store.assign(model);
+        ASSERT_TRUE(store.equals(model));
+        expectLines(store, model);
+        store.replace(static_cast<std::int64_t>(n / 2), 3, u"\nCC");
+        model.replace(n / 2, 3, u"\nCC");
+        ASSERT_EQ(store.substr(0, store.size()), model);
+        expectLines(store, model);
+    }
+}
