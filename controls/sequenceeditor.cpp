@@ -67,6 +67,23 @@ void SequenceEditor::setText(std::u16string_view text)
     d->replacedAll(r);
 }
 
+std::u16string SequenceEditor::textStart(std::size_t length) const
+{
+    const helixor::TextStore& store = d->model.store();
+    return store.substr(
+        0, std::min<std::int64_t>(
+               store.size(), static_cast<std::int64_t>(std::min<std::size_t>(length, INT64_MAX))));
+}
+
+void SequenceEditor::mapText(std::size_t from, void (*f)(char16_t*, std::size_t))
+{
+    d->replacingAll = true;
+    const EditResult r =
+        d->model.mapText(static_cast<std::int64_t>(std::min<std::size_t>(from, INT64_MAX)), f);
+    d->replacingAll = false;
+    d->replacedAll(r);
+}
+
 void SequenceEditor::setTextSource(std::shared_ptr<const helixor::TextSource> source)
 {
     d->replacingAll = true;

@@ -40,6 +40,8 @@ public:
     // helixor::TextEditor
     std::u16string text() const override;
     void setText(std::u16string_view text) override;
+    std::u16string textStart(std::size_t length) const override;
+    void mapText(std::size_t from, void (*f)(char16_t*, std::size_t)) override;
     std::ptrdiff_t textLength() const override;
     std::ptrdiff_t selStart() const override;
     void setSelStart(std::ptrdiff_t start) override;

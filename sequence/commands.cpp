@@ -6,6 +6,8 @@
 #include "sequence/header.h"
 #include "sequence/transforms.h"
 
+#include <algorithm>
+
 namespace helixor {
 namespace {
 
@@ -32,17 +34,32 @@ void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader)
     editor.setText(keepHeader ? joined(split.header, std::move(result)) : result);
 }
 
+// The length of the editor text's header line, read from the start of the text only: the
+// header ends at the first LF, and a text that does not start with '>' has none.
+std::size_t headerLength(const TextEditor& editor)
+{
+    const auto total = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength()));
+    for (std::size_t look = 4096;; look *= 2) {
+        const std::u16string start = editor.textStart(look);
+        const HeaderSplit split = splitHeaderView(start);
+        if (!split.header.empty() || start.empty() || start[0] != u'>' || start.size() >= total)
+            return split.header.size();
+    }
+}
+
 void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader)
 {
-    std::u16string text = editor.text();
-    const std::size_t header = splitHeaderView(text).header.size();
-    if (header == text.size())
+    const std::size_t header = headerLength(editor);
+    if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
         return; // an empty body
-    f(text.data() + header, text.size() - header);
-    if (keepHeader || header == 0)
-        editor.setText(text);
-    else
-        editor.setText(std::u16string_view(text).substr(header));
+    if (keepHeader || header == 0) {
+        // Where the editor holds the text: no copy of a chromosome-sized text is made.
+        editor.mapText(header, f);
+        return;
+    }
+    std::u16string body = editor.text().substr(header);
+    f(body.data(), body.size());
+    editor.setText(body);
 }
 
 void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo)
@@ -74,9 +91,12 @@ void runSelectionCommand(TextEditor& editor, BodyFunction f)
 void runSelectionCommand(TextEditor& editor, InPlaceFunction f)
 {
     std::u16string source = editor.selText();
-    const bool selected = !source.empty();
-    if (!selected)
-        source = editor.text();
+    if (source.empty()) {
+        // The whole text, mapped where the editor holds it.
+        runWholeTextCommand(editor, f, true);
+        return;
+    }
+    const bool selected = true;
     const std::size_t header = splitHeaderView(source).header.size();
     if (header == source.size())
         return; // an empty body
@@ -104,7 +124,13 @@ void complementCommand(TextEditor& editor)
 
 void reverseCommand(TextEditor& editor)
 {
-    runWholeTextCommand(editor, reverseInPlace, true);
+    // Not a map of each unit by itself: reversed in the copy of the text read.
+    std::u16string text = editor.text();
+    const std::size_t header = splitHeaderView(text).header.size();
+    if (header == text.size())
+        return; // an empty body
+    reverseInPlace(text.data() + header, text.size() - header);
+    editor.setText(text);
 }
 
 void replaceUWithTCommand(TextEditor& editor)

@@ -8,14 +8,15 @@ namespace helixor {
 class TextEditor;
 
 using BodyFunction = std::u16string (*)(std::u16string_view);
-// A body function that maps each unit to one unit, done in place on n units.
+// A body function that maps each unit to one unit by itself (a complement, a case mapping),
+// done in place on n units: any stretch of the text can be mapped apart.
 using InPlaceFunction = void (*)(char16_t*, std::size_t);
 
 // Whole-text frame: reads the editor text, splits off the header, and when the body is not
 // empty sets the text to F(body), with the header in front when `keepHeader`.
 void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader);
-// The same for a unit-by-unit map, done in the copy of the text read: a chromosome-sized text
-// then costs one text-sized buffer, not three.
+// The same for a unit-by-unit map, done where the editor holds the text (TextEditor::mapText):
+// a chromosome-sized text then costs no text-sized buffer, where it cost three.
 void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader);
 
 // Whole-text frame of the T/U exchange, in two settings of the text: first the body with

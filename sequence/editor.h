@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ public:
     virtual std::u16string text() const = 0;
     virtual void setText(std::u16string_view text) = 0;
     virtual std::ptrdiff_t textLength() const = 0;
+    // The first `length` units of the text (fewer when it is shorter).
+    virtual std::u16string textStart(std::size_t length) const
+    {
+        std::u16string t = text();
+        t.resize(std::min(t.size(), length));
+        return t;
+    }
+    // setText(text() with its units from `from` on mapped as f maps a stretch in place, one
+    // unit for one, each by itself). An editor that holds its text can do it where the text
+    // lies, without the copies.
+    virtual void mapText(std::size_t from, void (*f)(char16_t*, std::size_t))
+    {
+        std::u16string t = text();
+        from = std::min(from, t.size());
+        f(t.data() + from, t.size() - from);
+        setText(t);
+    }
 
     virtual std::ptrdiff_t selStart() const = 0;
     // Collapses the selection to a caret at `start` (clamped to the text).

@@ -202,6 +202,20 @@ EditResult EditModel::setStore(TextStore&& store)
     return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
 }
 
+EditResult EditModel::mapText(std::int64_t from, void (*f)(char16_t*, std::size_t))
+{
+    if (!store_.mapWouldChange(from, f))
+        return {}; // the same text: nothing the user sees changes
+    const std::int64_t old = store_.size();
+    if (beforeEdit_)
+        beforeEdit_(0, old);
+    store_.mapInPlace(from, f);
+    undo_ = {};
+    typingRun_ = false;
+    anchor_ = caret_ = 0;
+    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+}
+
 EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)
 {
     const std::int64_t old = store_.size();

@@ -73,6 +73,9 @@ public:
     // Takes a store made elsewhere (a file read a piece at a time) as the whole text, as
     // setText does, without a copy of the text.
     EditResult setStore(TextStore&& store);
+    // setText of the text with its units from `from` on mapped as f does, one unit for one
+    // (see TextStore::mapInPlace), without a copy of the text.
+    EditResult mapText(std::int64_t from, void (*f)(char16_t*, std::size_t));
     bool hasSource() const { return store_.hasSource(); }
     // Typing: replaces the selection, one undo step with the typing just before it.
     EditResult type(std::u16string_view text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace helixor {
@@ -132,28 +133,73 @@ void TextStore::assign(std::u16string_view text)
     std::int64_t gap = std::max(minGap, n / 64);
     // The buffer held is used again when the text fits it with a gap and would not leave most
     // of it unused: a whole-text command on a chromosome then writes into pages it already
-    // has instead of a fault per fresh page. Not when the text lies in the buffer itself.
+    // has instead of a fault per fresh page. Not when the text lies in the buffer itself,
+    // which is then let go only once the text has been copied out of it.
     const auto held = static_cast<std::int64_t>(buf_.size());
     const char16_t* from = text.data();
     const bool inside = from != nullptr && buf_.data() != nullptr && from >= buf_.data() &&
                         from < buf_.data() + buf_.size();
     if (!inside && held >= n + minGap && held <= 2 * (n + gap)) {
         gap = held - n;
+        if (n > 0)
+            std::memmove(buf_.data() + gap, from, static_cast<std::size_t>(n) * sizeof(char16_t));
     } else {
-        buf_ = HugeArray<char16_t>();
-        buf_ = HugeArray<char16_t>(static_cast<std::size_t>(n + gap));
+        if (!inside)
+            buf_ = HugeArray<char16_t>();
+        HugeArray<char16_t> fresh(static_cast<std::size_t>(n + gap));
+        if (n > 0)
+            std::memcpy(fresh.data() + gap, from, static_cast<std::size_t>(n) * sizeof(char16_t));
+        buf_ = std::move(fresh);
     }
     capacity_ = n + gap;
-    if (n > 0)
-        std::memcpy(buf_.data() + gap, text.data(), static_cast<std::size_t>(n) * sizeof(char16_t));
     gapStart_ = 0;
     gapEnd_ = gap;
     size_ = n;
+    indexContent(buf_.data() + gap);
+}
 
-    // Two passes each: counting first lets each index be allocated once at its final size,
-    // which matters where every fresh page costs a fault. Line breaks are found without
-    // stopping at blanks; only the lines longer than scanLimit_ are searched for the rest.
-    const char16_t* p = text.data();
+bool TextStore::mapWouldChange(std::int64_t from, void (*f)(char16_t*, std::size_t)) const
+{
+    // A block at a time through a copy, up to the first block that changes.
+    constexpr std::size_t block = 1 << 16;
+    std::unique_ptr<char16_t[]> scratch(new char16_t[2 * block]);
+    char16_t* const before = scratch.get();
+    char16_t* const after = before + block;
+    for (std::int64_t pos = std::max<std::int64_t>(0, from); pos < size_;
+         pos += static_cast<std::int64_t>(block)) {
+        const auto n =
+            static_cast<std::size_t>(std::min(static_cast<std::int64_t>(block), size_ - pos));
+        copyOut(pos, static_cast<std::int64_t>(n), before);
+        std::memcpy(after, before, n * sizeof(char16_t));
+        f(after, n);
+        if (std::memcmp(before, after, n * sizeof(char16_t)) != 0)
+            return true;
+    }
+    return false;
+}
+
+void TextStore::mapInPlace(std::int64_t from, void (*f)(char16_t*, std::size_t))
+{
+    if (source_) {
+        // A shown source is read only: the mapped text is held instead.
+        std::u16string text = substr(0, size_);
+        const auto start = static_cast<std::size_t>(std::clamp<std::int64_t>(from, 0, size_));
+        f(text.data() + start, text.size() - start);
+        assign(text);
+        return;
+    }
+    from = std::clamp<std::int64_t>(from, 0, size_);
+    moveGap(size_); // the text in one piece at the buffer's start
+    f(buf_.data() + from, static_cast<std::size_t>(size_ - from));
+    indexContent(buf_.data());
+}
+
+// Two passes each: counting first lets each index be allocated once at its final size, which
+// matters where every fresh page costs a fault. Line breaks are found without stopping at
+// blanks; only the lines longer than scanLimit_ are searched for the rest.
+void TextStore::indexContent(const char16_t* p)
+{
+    const std::int64_t n = size_;
     const auto un = static_cast<std::size_t>(n);
     auto scanBreaks = [&](auto&& onStart) {
         for (std::size_t i = firstBreak(p, 0, un); i < un; i = firstBreak(p, i + 1, un))

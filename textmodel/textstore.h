@@ -41,6 +41,11 @@ public:
     void assignSource(std::shared_ptr<const TextSource> source);
     bool hasSource() const { return source_ != nullptr; }
     void replace(std::int64_t pos, std::int64_t removeLength, std::u16string_view insert);
+    // Maps the units from `from` to the end in place, as f does over a stretch of them: one
+    // unit for one, each by itself (a complement or a case mapping), so the store writes no
+    // copy of the text. mapWouldChange tells first whether any unit would change.
+    bool mapWouldChange(std::int64_t from, void (*f)(char16_t*, std::size_t)) const;
+    void mapInPlace(std::int64_t from, void (*f)(char16_t*, std::size_t));
 
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const
@@ -104,6 +109,8 @@ private:
     char16_t sourceAt(std::int64_t i) const;
     std::int64_t sourceSpecial(std::int64_t pos, std::int64_t limit) const;
     void moveGap(std::int64_t pos);
+    // Builds the line and special-unit indexes of the size_ units at p.
+    void indexContent(const char16_t* p);
     void ensureGap(std::int64_t needed);
     bool startsLineAt(std::int64_t s) const;
     std::int64_t lineSpan(std::int64_t line) const { return lineEnd(line) - lineStart(line); }

@@ -178,3 +178,64 @@ TEST(EditModel, AStoreMadeElsewhereIsTakenAsTheWholeText)
     EXPECT_FALSE(model.canUndo());
     EXPECT_EQ(model.caret(), 0);
 }
+
+namespace {
+
+// A map of each unit by itself: lower-case ASCII letters up, and U+0131 (dotless i) to 'I',
+// which turns a unit that is not plain ASCII into one that is.
+void upAscii(char16_t* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] >= u'a' && p[i] <= u'z')
+            p[i] = static_cast<char16_t>(p[i] - 32);
+        else if (p[i] == 0x131)
+            p[i] = u'I';
+    }
+}
+
+} // namespace
+
+// A whole-text map done where the text lies is setText of the mapped text: also with the
+// store's gap inside the text after typing, a header left as it is, a line longer than the
+// scan limit whose units that are not plain change, and nothing at all when no unit changes.
+TEST(EditModel, MapTextIsSetTextOfTheMappedText)
+{
+    std::u16string longLine(3000, u'a');
+    longLine[1500] = 0x131;
+    const std::u16string text = u">h1 x\r\nacgt\r\n" + longLine + u"\rgg\nt";
+    EditModel m(64);
+    m.setText(text);
+    m.setSelection(9, 9);
+    m.type(u"nn"); // the gap now stands inside the text
+    std::u16string want = m.text();
+    upAscii(want.data() + 7, want.size() - 7);
+    std::u16string seen;
+    m.setBeforeEdit([&](std::int64_t pos, std::int64_t removed) {
+        seen = m.store().substr(pos, std::min<std::int64_t>(removed, 9));
+    });
+    EXPECT_EQ(m.mapText(7, upAscii), (EditResult{0, static_cast<std::ptrdiff_t>(want.size()),
+                                                 static_cast<std::ptrdiff_t>(want.size())}));
+    EXPECT_EQ(seen, u">h1 x\r\nac"); // the hook saw the text before the map
+    EXPECT_EQ(m.text(), want);
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_EQ(m.caret(), 0);
+    EditModel fresh(64);
+    fresh.setText(want);
+    ASSERT_EQ(m.store().lineCount(), fresh.store().lineCount());
+    for (std::int64_t l = 0; l < fresh.store().lineCount(); ++l)
+        EXPECT_EQ(m.store().lineStart(l), fresh.store().lineStart(l)) << l;
+    for (std::int64_t p = 0; p + 40 <= m.size(); p += 37)
+        EXPECT_EQ(m.store().nextSpecial(p, p + 40), fresh.store().nextSpecial(p, p + 40)) << p;
+
+    // Mapped again, nothing changes: the caret and the undo step stay.
+    m.setSelection(20, 22);
+    m.type(u"x");
+    EXPECT_TRUE(m.mapText(0, upAscii).changed()); // the typed x, and the header
+    EXPECT_EQ(m.store().substr(20, 1), u"X");
+    m.setSelection(5, 5);
+    m.type(u"Q");
+    const std::int64_t caret = m.caret();
+    EXPECT_EQ(m.mapText(0, upAscii), EditResult{});
+    EXPECT_EQ(m.caret(), caret);
+    EXPECT_TRUE(m.canUndo());
+}
