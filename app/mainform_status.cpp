@@ -7,10 +7,13 @@
 #include "controls/sequenceeditor.h"
 #include "document/document.h"
 #include "sequence/bodystats.h"
+#include "textmodel/textstore.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+
+#include <algorithm>
 
 char16_t MainForm::systemDecimalSeparator()
 {
@@ -42,7 +45,11 @@ void MainForm::createStatusBar()
     // The counts follow the editor's edits; a caret move or a selection only reads them.
     bodyStats_ = std::make_unique<helixor::BodyStats>(
         [editor = mlSequence](std::ptrdiff_t start, std::ptrdiff_t length) {
-            return editor->textRange(start, length).toStdU16String();
+            const helixor::TextStore& store = editor->textStore();
+            const std::int64_t a = std::clamp<std::int64_t>(start, 0, store.size());
+            const std::int64_t b =
+                std::clamp<std::int64_t>(a + std::max<std::ptrdiff_t>(0, length), a, store.size());
+            return store.substr(a, b - a);
         });
     connect(mlSequence, &SequenceEditor::contentsChanged, this,
             [this](std::ptrdiff_t position, std::ptrdiff_t removed, std::ptrdiff_t inserted) {

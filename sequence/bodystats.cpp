@@ -107,16 +107,31 @@ void BodyStats::contentsChanged(std::ptrdiff_t position, std::ptrdiff_t removed,
     const std::ptrdiff_t oldEnd = last == blocks_.size() ? length_ : starts_[last];
     const std::ptrdiff_t newEnd = oldEnd - removed + inserted;
 
-    // Recounted in pieces of equal length no longer than a block.
+    // Recounted in pieces of equal length no longer than a block, read a few hundred at a
+    // time: a whole chromosome is then a few hundred reads, not tens of thousands.
     std::vector<Block> fresh;
     const std::ptrdiff_t span = newEnd - start;
     const std::ptrdiff_t pieces = (span + blockLength - 1) / blockLength;
     fresh.reserve(static_cast<std::size_t>(pieces));
+    constexpr std::ptrdiff_t piecesPerRead = 256;
+    const auto pieceLength = [&](std::ptrdiff_t i) {
+        return span / pieces + (i < span % pieces ? 1 : 0);
+    };
     std::ptrdiff_t at = start;
-    for (std::ptrdiff_t i = 0; i < pieces; ++i) {
-        const std::ptrdiff_t n = span / pieces + (i < span % pieces ? 1 : 0);
+    for (std::ptrdiff_t i = 0; i < pieces; i += piecesPerRead) {
+        const std::ptrdiff_t readEnd = std::min(pieces, i + piecesPerRead);
+        std::ptrdiff_t n = 0;
+        for (std::ptrdiff_t k = i; k < readEnd; ++k)
+            n += pieceLength(k);
         const std::u16string units = reader_(at, n);
-        fresh.push_back(Block{static_cast<std::ptrdiff_t>(units.size()), countUnits(units)});
+        const std::u16string_view view(units);
+        std::size_t from = 0;
+        for (std::ptrdiff_t k = i; k < readEnd && from < view.size(); ++k) {
+            const std::u16string_view piece =
+                view.substr(from, static_cast<std::size_t>(pieceLength(k)));
+            fresh.push_back(Block{static_cast<std::ptrdiff_t>(piece.size()), countUnits(piece)});
+            from += piece.size();
+        }
         at += n;
     }
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
