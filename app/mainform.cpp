@@ -495,10 +495,9 @@ void MainForm::btPrimerCheckClick()
 
 void MainForm::btTranslateClick()
 {
-    std::u16string header;
-    std::u16string body = helixor::SplitHeader(mlSequence->text(), header);
+    // The body as SplitHeader gives it, read from the editor without a copy of the whole text.
     TranslateForm form(this);
-    form.OrigDNA = std::move(body);
+    form.OrigDNA = helixor::editorBody(*mlSequence);
     form.exec();
 }
 

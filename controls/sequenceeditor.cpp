@@ -75,6 +75,14 @@ std::u16string SequenceEditor::textStart(std::size_t length) const
                store.size(), static_cast<std::int64_t>(std::min<std::size_t>(length, INT64_MAX))));
 }
 
+std::u16string SequenceEditor::textFrom(std::size_t start) const
+{
+    const helixor::TextStore& store = d->model.store();
+    const std::int64_t from = static_cast<std::int64_t>(
+        std::min<std::size_t>(start, static_cast<std::size_t>(store.size())));
+    return store.substr(from, store.size() - from);
+}
+
 void SequenceEditor::mapText(std::size_t from, void (*f)(char16_t*, std::size_t))
 {
     d->replacingAll = true;

@@ -41,6 +41,7 @@ public:
     std::u16string text() const override;
     void setText(std::u16string_view text) override;
     std::u16string textStart(std::size_t length) const override;
+    std::u16string textFrom(std::size_t start) const override;
     void mapText(std::size_t from, void (*f)(char16_t*, std::size_t)) override;
     std::ptrdiff_t textLength() const override;
     std::ptrdiff_t selStart() const override;

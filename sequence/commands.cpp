@@ -34,8 +34,8 @@ void runWholeTextCommand(TextEditor& editor, BodyFunction f, bool keepHeader)
     editor.setText(keepHeader ? joined(split.header, std::move(result)) : result);
 }
 
-// The length of the editor text's header line, read from the start of the text only: the
-// header ends at the first LF, and a text that does not start with '>' has none.
+// The header ends at the first LF, and a text that does not start with '>' has none: the start
+// of the text is read, longer each time, until it holds the LF or is the whole text.
 std::size_t headerLength(const TextEditor& editor)
 {
     const auto total = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength()));
@@ -45,6 +45,11 @@ std::size_t headerLength(const TextEditor& editor)
         if (!split.header.empty() || start.empty() || start[0] != u'>' || start.size() >= total)
             return split.header.size();
     }
+}
+
+std::u16string editorBody(const TextEditor& editor)
+{
+    return editor.textFrom(headerLength(editor));
 }
 
 void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,13 @@ void runTwoStageReplace(TextEditor& editor, char16_t upperFrom, char16_t upperTo
 // the header of the source is always put back.
 void runSelectionCommand(TextEditor& editor, BodyFunction f);
 void runSelectionCommand(TextEditor& editor, InPlaceFunction f);
+
+// The length of the editor text's header line (see splitHeaderView), read from the start of
+// the text only.
+std::size_t headerLength(const TextEditor& editor);
+// The editor text's body, the text after its header line: what the translation window is
+// handed. Read without a copy of the whole text.
+std::u16string editorBody(const TextEditor& editor);
 
 // The commands of the main window, by name.
 void dnaCleanUp(TextEditor& editor);

@@ -30,6 +30,12 @@ public:
         t.resize(std::min(t.size(), length));
         return t;
     }
+    // The units of the text from `start` to its end.
+    virtual std::u16string textFrom(std::size_t start) const
+    {
+        std::u16string t = text();
+        return t.substr(std::min(start, t.size()));
+    }
     // setText(text() with its units from `from` on mapped as f maps a stretch in place, one
     // unit for one, each by itself). An editor that holds its text can do it where the text
     // lies, without the copies.

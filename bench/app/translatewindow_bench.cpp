@@ -13,6 +13,7 @@
 
 #include "controls/finddialog.h"
 #include "controls/sequenceeditor.h"
+#include "sequence/commands.h"
 #include "sequence/filters.h"
 #include "sequence/header.h"
 #include "translate/layout.h"
@@ -278,10 +279,7 @@ int main(int argc, char** argv)
         auto form = std::make_unique<TranslateForm>(&mainWindow);
         row("  open: create the window").add(firstRun, part.elapsed());
         part = Stopwatch();
-        {
-            std::u16string header;
-            form->OrigDNA = helixor::SplitHeader(mainEditor->text(), header);
-        }
+        form->OrigDNA = helixor::editorBody(*mainEditor); // as the main window hands it over
         row("  open: hand over the editor's body").add(firstRun, part.elapsed());
         part = Stopwatch();
         form->show();

@@ -1,4 +1,5 @@
 #include "sequence/commands.h"
+#include "sequence/header.h"
 
 #include "memoryeditor.h"
 
@@ -161,6 +162,25 @@ TEST(SelectionFrame, SelectionWithItsOwnHeader)
     part.length = 9;
     upperCaseCommand(part);
     EXPECT_EQ(part.content, u">hEAD\r\nACGT");
+}
+
+// The body handed to the translation window is read from the start of the text for its header
+// and then from there on; it must be what SplitHeader gives, also for a header line longer than
+// the first piece read and for a '>' line without a line break.
+TEST(EditorBody, IsTheBodySplitHeaderGives)
+{
+    const std::u16string longHeader = u">" + std::u16string(9000, u'h') + u"\r\nACGT";
+    const std::u16string noBreak = u">" + std::u16string(9000, u'h');
+    for (const std::u16string& text :
+         {std::u16string(), std::u16string(u">h\nACGT"), std::u16string(u">h\r\nAC\r\nGT"),
+          std::u16string(u"ACGT"), std::u16string(u">no break"), std::u16string(u">h\rAC"),
+          std::u16string(u"AC\n>x\nGG"), longHeader, noBreak}) {
+        MemoryEditor ed;
+        ed.content = text;
+        std::u16string header;
+        EXPECT_EQ(editorBody(ed), SplitHeader(text, header)) << text.size();
+        EXPECT_EQ(headerLength(ed), header.size()) << text.size();
+    }
 }
 
 } // namespace
