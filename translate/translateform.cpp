@@ -84,7 +84,11 @@ TranslateForm::TranslateForm(QWidget* owner) : QDialog(owner)
     createControls();
 }
 
-TranslateForm::~TranslateForm() = default;
+TranslateForm::~TranslateForm()
+{
+    // The memo's laid-out view reads DNA where it lies: the memo goes first.
+    delete mlTranslate;
+}
 
 QGroupBox* TranslateForm::createRadioGroup(const QString& name, const QString& caption,
                                            const QStringList& items, QButtonGroup*& buttons)
@@ -244,9 +248,9 @@ void TranslateForm::FormShow()
     } else {
         mlTranslate->setSelStart(0);
         // The laid-out views of a genome run to hundreds of megabytes: the memo reads them
-        // from the sequence as it shows them.
-        if (!laidOutDNA_ || *laidOutDNA_ != DNA)
-            laidOutDNA_ = std::make_shared<const std::u16string>(DNA);
+        // from the sequence as it shows them, and reads DNA where it lies (a view made again
+        // at every rebuild, so that it always lays out DNA as it is), not a copy of it.
+        laidOutDNA_ = std::shared_ptr<const std::u16string>(std::shared_ptr<const void>(), &DNA);
         mlTranslate->setTextSource(std::make_shared<const helixor::LaidOutText>(
             laidOutDNA_, static_cast<helixor::DisplayView>(d), f));
     }

@@ -76,5 +76,5 @@ private:
 
     helixor::FindState Search; // LastCursorPos and AktCursorPos of the searches
     bool FindDNA = false;      // true after Find DNA, false after Find Protein
-    std::shared_ptr<const std::u16string> laidOutDNA_; // DNA as the laid-out views read it
+    std::shared_ptr<const std::u16string> laidOutDNA_; // DNA itself, as the laid-out views read it
 };
