@@ -29,20 +29,21 @@ UnitCounts& UnitCounts::operator-=(const UnitCounts& other)
 UnitCounts countUnits(std::u16string_view text)
 {
     UnitCounts total;
-    // 32-bit counters over pieces that cannot overflow them let the loop vectorise.
-    constexpr std::size_t piece = std::size_t{1} << 20;
+    // 16-bit counters, as wide as the units, over pieces that cannot overflow them let the
+    // loop vectorise with a lane per unit.
+    constexpr std::size_t piece = std::size_t{1} << 15;
     for (std::size_t at = 0; at < text.size(); at += piece) {
         const std::u16string_view part = text.substr(at, piece);
-        std::uint32_t breaks = 0;
-        std::uint32_t lineFeeds = 0;
-        std::uint32_t letters = 0;
-        std::uint32_t gc = 0;
+        std::uint16_t breaks = 0;
+        std::uint16_t lineFeeds = 0;
+        std::uint16_t letters = 0;
+        std::uint16_t gc = 0;
         for (const char16_t c : part) {
             const auto folded = static_cast<char16_t>(c | 0x20);
-            lineFeeds += c == u'\n';
-            breaks += (c == u'\n') | (c == u'\r');
-            letters += folded >= u'a' && folded <= u'z';
-            gc += (folded == u'c') | (folded == u'g');
+            lineFeeds = static_cast<std::uint16_t>(lineFeeds + (c == u'\n'));
+            breaks = static_cast<std::uint16_t>(breaks + ((c == u'\n') | (c == u'\r')));
+            letters = static_cast<std::uint16_t>(letters + (folded >= u'a' && folded <= u'z'));
+            gc = static_cast<std::uint16_t>(gc + ((folded == u'c') | (folded == u'g')));
         }
         total.bases += static_cast<std::int64_t>(part.size() - breaks);
         total.lineFeeds += lineFeeds;
