@@ -66,6 +66,12 @@ struct FollowedText {
     }
 };
 
+struct UnitCountsByHand {
+    std::int64_t lineFeeds = 0;
+    std::int64_t gc = 0;
+    std::int64_t letters = 0;
+};
+
 TEST(BodyStats, CountsUnits)
 {
     const helixor::UnitCounts c = helixor::countUnits(u"aCg\r\nT N-\n\u00e7\u0147");
@@ -73,6 +79,22 @@ TEST(BodyStats, CountsUnits)
     EXPECT_EQ(c.letters, 5); // a C g T N: not the blank, '-' or letters beyond ASCII
     EXPECT_EQ(c.gc, 2);
     EXPECT_EQ(c.lineFeeds, 2);
+
+    // Far past what one piece's narrow counters hold, a count per unit kind each time.
+    std::u16string longText;
+    for (int i = 0; i < 300000; ++i)
+        longText += i % 7 == 0 ? u'\n' : i % 3 == 0 ? u'G' : u'a';
+    UnitCountsByHand want;
+    for (const char16_t u : longText) {
+        want.lineFeeds += u == u'\n';
+        want.gc += u == u'G';
+        want.letters += u != u'\n';
+    }
+    const helixor::UnitCounts l = helixor::countUnits(longText);
+    EXPECT_EQ(l.lineFeeds, want.lineFeeds);
+    EXPECT_EQ(l.gc, want.gc);
+    EXPECT_EQ(l.letters, want.letters);
+    EXPECT_EQ(l.bases, want.letters);
 }
 
 struct FigureCase {
