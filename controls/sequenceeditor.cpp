@@ -92,6 +92,15 @@ void SequenceEditor::mapText(std::size_t from, void (*f)(char16_t*, std::size_t)
     d->replacedAll(r);
 }
 
+void SequenceEditor::filterText(std::size_t from, std::size_t (*f)(char16_t*, std::size_t))
+{
+    d->replacingAll = true;
+    const EditResult r =
+        d->model.filterText(static_cast<std::int64_t>(std::min<std::size_t>(from, INT64_MAX)), f);
+    d->replacingAll = false;
+    d->replacedAll(r);
+}
+
 void SequenceEditor::setTextSource(std::shared_ptr<const helixor::TextSource> source)
 {
     d->replacingAll = true;

@@ -112,14 +112,28 @@ void runSelectionCommand(TextEditor& editor, InPlaceFunction f)
         editor.setText(source);
 }
 
+namespace {
+
+// The clean-ups: the body with only the units kept, the header left off, done where the
+// editor holds the text.
+void cleanUp(TextEditor& editor, std::size_t (*clean)(char16_t*, std::size_t))
+{
+    const std::size_t header = headerLength(editor);
+    if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
+        return; // an empty body
+    editor.filterText(header, clean);
+}
+
+} // namespace
+
 void dnaCleanUp(TextEditor& editor)
 {
-    runWholeTextCommand(editor, CleanDNA, false);
+    cleanUp(editor, cleanDnaInPlace);
 }
 
 void proteinCleanUp(TextEditor& editor)
 {
-    runWholeTextCommand(editor, CleanProtein, false);
+    cleanUp(editor, cleanProteinInPlace);
 }
 
 void complementCommand(TextEditor& editor)

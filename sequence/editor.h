@@ -36,6 +36,14 @@ public:
         std::u16string t = text();
         return t.substr(std::min(start, t.size()));
     }
+    // setText(the text from `from` on, with only the units f keeps: f moves the units it keeps
+    // of a stretch to its front and returns their number, each unit judged by itself).
+    virtual void filterText(std::size_t from, std::size_t (*f)(char16_t*, std::size_t))
+    {
+        std::u16string t = textFrom(from);
+        t.resize(f(t.data(), t.size()));
+        setText(t);
+    }
     // setText(text() with its units from `from` on mapped as f maps a stretch in place, one
     // unit for one, each by itself). An editor that holds its text can do it where the text
     // lies, without the copies.

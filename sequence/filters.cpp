@@ -251,6 +251,18 @@ std::u16string CleanProtein(std::u16string_view text)
     return keepMembers<proteinRecipe>(text, proteinSet);
 }
 
+// The kernel writes each unit it keeps no further on than where it read it, and a vector only
+// over units it has read, so it can work in place.
+std::size_t cleanDnaInPlace(char16_t* text, std::size_t n)
+{
+    return keepKernel<dnaRecipe>(text, n, text, dnaSet);
+}
+
+std::size_t cleanProteinInPlace(char16_t* text, std::size_t n)
+{
+    return keepKernel<proteinRecipe>(text, n, text, proteinSet);
+}
+
 std::string CleanDNA(std::string_view ascii)
 {
     return keepMembers<dnaRecipe>(ascii, dnaSet);

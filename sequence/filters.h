@@ -15,6 +15,10 @@ std::u16string CleanDNA(std::u16string_view text);
 // or '-', in order and unchanged.
 std::u16string CleanProtein(std::u16string_view text);
 
+// The same two over n units in place: the units kept move to the front; returns their number.
+std::size_t cleanDnaInPlace(char16_t* text, std::size_t n);
+std::size_t cleanProteinInPlace(char16_t* text, std::size_t n);
+
 // Positions [from, to) of a text.
 struct KeptStretch {
     std::size_t from = 0;

@@ -216,6 +216,20 @@ EditResult EditModel::mapText(std::int64_t from, void (*f)(char16_t*, std::size_
     return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
 }
 
+EditResult EditModel::filterText(std::int64_t from, TextStore::Filter f)
+{
+    if (!store_.filterWouldChange(from, f))
+        return {}; // the same text: nothing the user sees changes
+    const std::int64_t old = store_.size();
+    if (beforeEdit_)
+        beforeEdit_(0, old);
+    store_.filterInPlace(from, f);
+    undo_ = {};
+    typingRun_ = false;
+    anchor_ = caret_ = 0;
+    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+}
+
 EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)
 {
     const std::int64_t old = store_.size();

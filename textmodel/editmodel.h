@@ -76,6 +76,8 @@ public:
     // setText of the text with its units from `from` on mapped as f does, one unit for one
     // (see TextStore::mapInPlace), without a copy of the text.
     EditResult mapText(std::int64_t from, void (*f)(char16_t*, std::size_t));
+    // setText of the units from `from` on that f keeps (see TextStore::filterInPlace).
+    EditResult filterText(std::int64_t from, TextStore::Filter f);
     bool hasSource() const { return store_.hasSource(); }
     // Typing: replaces the selection, one undo step with the typing just before it.
     EditResult type(std::u16string_view text);

@@ -194,6 +194,43 @@ void TextStore::mapInPlace(std::int64_t from, void (*f)(char16_t*, std::size_t))
     indexContent(buf_.data());
 }
 
+bool TextStore::filterWouldChange(std::int64_t from, Filter f) const
+{
+    if (from > 0 && size_ > 0)
+        return true; // units before `from` go
+    constexpr std::size_t block = 1 << 16;
+    std::unique_ptr<char16_t[]> scratch(new char16_t[block]);
+    for (std::int64_t pos = 0; pos < size_; pos += static_cast<std::int64_t>(block)) {
+        const auto n =
+            static_cast<std::size_t>(std::min(static_cast<std::int64_t>(block), size_ - pos));
+        copyOut(pos, static_cast<std::int64_t>(n), scratch.get());
+        if (f(scratch.get(), n) != n)
+            return true; // a filter that keeps every unit leaves them as they are
+    }
+    return false;
+}
+
+void TextStore::filterInPlace(std::int64_t from, Filter f)
+{
+    from = std::clamp<std::int64_t>(from, 0, size_);
+    if (source_) {
+        std::u16string text = substr(from, size_ - from);
+        text.resize(f(text.data(), text.size()));
+        assign(text);
+        return;
+    }
+    moveGap(size_); // the text in one piece at the buffer's start
+    char16_t* p = buf_.data();
+    const auto kept =
+        static_cast<std::int64_t>(f(p + from, static_cast<std::size_t>(size_ - from)));
+    if (from > 0)
+        std::memmove(p, p + from, static_cast<std::size_t>(kept) * sizeof(char16_t));
+    size_ = kept;
+    gapStart_ = size_;
+    gapEnd_ = capacity_;
+    indexContent(p);
+}
+
 // Two passes each: counting first lets each index be allocated once at its final size, which
 // matters where every fresh page costs a fault. Line breaks are found without stopping at
 // blanks; only the lines longer than scanLimit_ are searched for the rest.

@@ -46,6 +46,12 @@ public:
     // copy of the text. mapWouldChange tells first whether any unit would change.
     bool mapWouldChange(std::int64_t from, void (*f)(char16_t*, std::size_t)) const;
     void mapInPlace(std::int64_t from, void (*f)(char16_t*, std::size_t));
+    // The text becomes its units from `from` on that f keeps, f moving the units it keeps of a
+    // stretch to the stretch's front and returning their number (a clean-up), in place.
+    // filterWouldChange tells first whether the text would change.
+    using Filter = std::size_t (*)(char16_t*, std::size_t);
+    bool filterWouldChange(std::int64_t from, Filter f) const;
+    void filterInPlace(std::int64_t from, Filter f);
 
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const

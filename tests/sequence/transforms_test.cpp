@@ -1,4 +1,5 @@
 #include "sequence/casemap.h"
+#include "sequence/filters.h"
 #include "sequence/transforms.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,29 @@ TEST(InPlace, GivesWhatTheCopyingFormGives)
             m.inPlace(mapped.data(), mapped.size());
             EXPECT_EQ(mapped, m.copying(text));
         }
+    }
+}
+
+// The clean-ups in place keep what the copying ones keep, in order.
+TEST(InPlace, CleanUpsKeepWhatTheCopyingOnesKeep)
+{
+    std::mt19937 rng(17);
+    const char16_t pool[] = {u'a', u'C', u'g', u'T', u'u', u'N',   u'\r',  u'\n', u'-',
+                             u' ', u'j', u'O', u'1', 0xE9, 0xD83D, 0xDE00, u'\0', u'*'};
+    for (const std::size_t length : {0u, 1u, 7u, 16u, 31u, 33u, 64u, 100u, 5000u, 70000u}) {
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += pool[rng() % std::size(pool)];
+        // Stretches kept whole, too, where the kernel copies a vector at a time.
+        if (length > 40)
+            text.replace(3, 32, std::u16string(32, u'A'));
+        SCOPED_TRACE(length);
+        std::u16string dna = text;
+        dna.resize(cleanDnaInPlace(dna.data(), dna.size()));
+        EXPECT_EQ(dna, CleanDNA(text));
+        std::u16string protein = text;
+        protein.resize(cleanProteinInPlace(protein.data(), protein.size()));
+        EXPECT_EQ(protein, CleanProtein(text));
     }
 }
 

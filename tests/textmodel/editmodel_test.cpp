@@ -239,3 +239,44 @@ TEST(EditModel, MapTextIsSetTextOfTheMappedText)
     EXPECT_EQ(m.caret(), caret);
     EXPECT_TRUE(m.canUndo());
 }
+
+namespace {
+
+// Keeps the letters A, C, G and T, as a clean-up does.
+std::size_t keepAcgt(char16_t* p, std::size_t n)
+{
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] == u'A' || p[i] == u'C' || p[i] == u'G' || p[i] == u'T')
+            p[k++] = p[i];
+    return k;
+}
+
+} // namespace
+
+// A clean-up done where the text lies is setText of the units kept: the header left off, the
+// gap inside the text after typing, and nothing at all when every unit stays.
+TEST(EditModel, FilterTextIsSetTextOfTheUnitsKept)
+{
+    std::u16string body;
+    for (int i = 0; i < 200000; ++i)
+        body += i % 61 == 60 ? u'\n' : u"ACGTN"[i % 5];
+    EditModel m(64);
+    m.setText(u">h\n" + body);
+    m.setSelection(50000, 50000);
+    m.type(u"xyG");
+    std::u16string want = m.text().substr(3);
+    want.resize(keepAcgt(want.data(), want.size()));
+    EXPECT_TRUE(m.filterText(3, keepAcgt).changed());
+    EXPECT_EQ(m.text(), want);
+    EXPECT_EQ(m.store().lineCount(), 1);
+    EXPECT_FALSE(m.canUndo());
+    // All kept: nothing changes, not even the caret.
+    m.setSelection(7, 7);
+    EXPECT_EQ(m.filterText(0, keepAcgt), EditResult{});
+    EXPECT_EQ(m.caret(), 7);
+    // Edits go on as in a fresh store.
+    m.type(u"\nTT");
+    EXPECT_EQ(m.text(), want.substr(0, 7) + u"\nTT" + want.substr(7));
+    EXPECT_EQ(m.store().lineCount(), 2);
+}
