@@ -21,6 +21,7 @@
 #include "sequence/header.h"
 #include "sequence/primer.h"
 #include "sequence/transforms.h"
+#include "textmodel/textstore.h"
 #include "translate/translateform.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <QStatusBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -482,11 +484,16 @@ void MainForm::mPrimerAnalysisClick()
 
 void MainForm::btPrimerCheckClick()
 {
-    const std::u16string text = mlSequence->text();
-    const helixor::HeaderSplit split = helixor::splitHeaderView(text);
-    if (split.body.empty())
+    // The body counted a piece at a time from the editor's text store: a chromosome is not
+    // copied for its counts.
+    const helixor::TextStore& store = mlSequence->textStore();
+    const auto header = static_cast<std::int64_t>(helixor::headerLength(*mlSequence));
+    if (header >= store.size())
         return;
-    const helixor::PrimerStats stats = helixor::primerStats(split.body);
+    helixor::PrimerStats stats;
+    constexpr std::int64_t piece = std::int64_t{1} << 22;
+    for (std::int64_t at = header; at < store.size(); at += piece)
+        helixor::addPrimerStats(stats, store.substr(at, std::min(piece, store.size() - at)));
     if (stats.length == 0)
         return;
     showMessage(QStringLiteral("Primer Check"),

@@ -70,8 +70,15 @@ HELIXOR_VECTORIZED BlockCounts countBlock(const char16_t* p, std::size_t n)
 
 PrimerStats primerStats(std::u16string_view body)
 {
-    // Counted in integers and turned into Tm once, so a long body loses nothing to rounding.
     PrimerStats s;
+    addPrimerStats(s, body);
+    return s;
+}
+
+void addPrimerStats(PrimerStats& s, std::u16string_view body)
+{
+    // Counted in integers and turned into Tm from the counts, so a long body loses nothing to
+    // rounding.
     constexpr std::size_t block = 0xFFFF * detail::vectorUnits / 2;
     for (std::size_t at = 0; at < body.size(); at += block) {
         const BlockCounts b = countBlock(body.data() + at, std::min(block, body.size() - at));
@@ -83,7 +90,6 @@ PrimerStats primerStats(std::u16string_view body)
     }
     s.gc = s.c + s.g;
     s.tm = 2.0 * static_cast<double>(s.a + s.t) + 4.0 * static_cast<double>(s.gc);
-    return s;
 }
 
 double gcPercent(const PrimerStats& stats)

@@ -17,6 +17,8 @@ struct PrimerStats {
 };
 
 PrimerStats primerStats(std::u16string_view body);
+// The figures of a body read a piece at a time: `more`'s counts added to those in `stats`.
+void addPrimerStats(PrimerStats& stats, std::u16string_view more);
 
 // G/C content in percent; 0 for an empty primer.
 double gcPercent(const PrimerStats& stats);

@@ -86,3 +86,25 @@ TEST(PrimerStats, NoLettersMeansLengthZero)
 }
 
 } // namespace
+
+// The Primer Check counts a chromosome a piece at a time: any cut into pieces gives the figures
+// of the whole.
+TEST(PrimerStats, PiecesAddUpToTheWhole)
+{
+    std::u16string body;
+    for (int i = 0; i < 300001; ++i)
+        body += u"ACGTUacgtuN-\r\n"[i % 14];
+    const helixor::PrimerStats whole = helixor::primerStats(body);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{4097}, std::size_t{131072}}) {
+        helixor::PrimerStats parts;
+        for (std::size_t at = 0; at < body.size(); at += piece)
+            helixor::addPrimerStats(parts, std::u16string_view(body).substr(at, piece));
+        EXPECT_EQ(parts.length, whole.length) << piece;
+        EXPECT_EQ(parts.a, whole.a);
+        EXPECT_EQ(parts.c, whole.c);
+        EXPECT_EQ(parts.g, whole.g);
+        EXPECT_EQ(parts.t, whole.t);
+        EXPECT_EQ(parts.gc, whole.gc);
+        EXPECT_EQ(parts.tm, whole.tm);
+    }
+}
