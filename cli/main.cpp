@@ -278,8 +278,10 @@ int main(int argc, char** argv)
     helixor::cli::OrfOptions orfOptions;
     CLI::App* orfsApp = helixor::cli::addOrfsCommand(app, orfOptions);
     orfsApp->add_flag("--crlf", settings.crlf, "Write CR LF line breaks instead of LF");
-    orfsApp->add_option("-o,--output", outputPath,
-                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
+    orfsApp->add_option(
+        "-o,--output", outputPath,
+        "Write to FILE (put in place when the run succeeds; .gz compresses; '-' for "
+        "standard output)");
     orfsApp->add_option("FILE", files, "Input files ('-' for standard input)");
 
     // An unknown command gets a message of our own rather than the parser's generic one.

@@ -125,8 +125,10 @@ RestrictCommands::RestrictCommands(CLI::App& app)
             sub->add_flag("--circular", circular_, "Read every record as a circular sequence");
         sub->add_flag("--linear", linear_, "Read every record as a linear sequence (default)")
             ->excludes(circular);
-        sub->add_option("-o,--output", outputPath_,
-                        "Write to FILE (put in place when the run succeeds; .gz compresses)");
+        sub->add_option(
+            "-o,--output", outputPath_,
+            "Write to FILE (put in place when the run succeeds; .gz compresses; '-' for "
+            "standard output)");
         sub->add_option("FILE", files_, "Input files ('-' for standard input)");
     }
 }
