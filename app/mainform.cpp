@@ -516,9 +516,13 @@ void MainForm::mFindClick()
 
 void MainForm::FindDialogFind()
 {
+    // The text searched where the editor holds it when it lies there in one piece, as it does
+    // after a file was opened or a command ran: a chromosome is not copied for a search.
+    const std::u16string pattern = FindDialog->findText().toStdU16String();
+    const std::optional<std::u16string_view> whole = mlSequence->textStore().wholeView();
     const helixor::FindHit hit =
-        helixor::FindNext(findState_, mlSequence->text(), mlSequence->selStart(),
-                          FindDialog->findText().toStdU16String());
+        whole ? helixor::FindNext(findState_, *whole, mlSequence->selStart(), pattern)
+              : helixor::FindNext(findState_, mlSequence->text(), mlSequence->selStart(), pattern);
     if (!hit.found) {
         showMessage(QStringLiteral("Find Error"), QStringLiteral("Searchstring not found."));
         return;

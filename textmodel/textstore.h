@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,19 @@ public:
     }
     void copyOut(std::int64_t pos, std::int64_t length, char16_t* out) const;
     std::u16string substr(std::int64_t pos, std::int64_t length) const;
+    // The whole text as it lies in the buffer, when it lies there in one piece (after a whole
+    // text was set, and until an edit inside it); nothing otherwise or for a source. Valid
+    // until the next change of the store.
+    std::optional<std::u16string_view> wholeView() const
+    {
+        if (source_)
+            return std::nullopt;
+        if (gapStart_ == 0)
+            return std::u16string_view(buf_.data() + gapEnd_, static_cast<std::size_t>(size_));
+        if (gapEnd_ == capacity_)
+            return std::u16string_view(buf_.data(), static_cast<std::size_t>(size_));
+        return std::nullopt;
+    }
     bool equals(std::u16string_view text) const;
 
     std::int64_t lineCount() const

@@ -186,3 +186,32 @@ TEST(TextStore, AssignIntoTheBufferHeldIsAsAFreshStore)
         expectLines(store, model);
     }
 }
+
+// A search reads the text where it lies when it lies in one piece; whenever the store offers
+// that view it must be the text, whatever edits came before.
+TEST(TextStore, WholeViewIsTheTextWhenOffered)
+{
+    TextStore store;
+    std::u16string model = u"ACGT\r\nACGT";
+    store.assign(model);
+    ASSERT_TRUE(store.wholeView());
+    EXPECT_EQ(*store.wholeView(), model);
+    const struct {
+        std::int64_t pos;
+        std::int64_t remove;
+        std::u16string_view insert;
+    } edits[] = {{3, 1, u"gg"}, {0, 0, u">h\n"}, {14, 0, u"TT"}, {5, 2, u""}, {0, 2, u"x"}};
+    int offered = 0;
+    for (const auto& e : edits) {
+        store.replace(e.pos, e.remove, e.insert);
+        model.replace(static_cast<std::size_t>(e.pos), static_cast<std::size_t>(e.remove),
+                      e.insert);
+        if (const auto view = store.wholeView()) {
+            EXPECT_EQ(*view, model);
+            ++offered;
+        }
+    }
+    EXPECT_GT(offered, 0); // at the start and at the end the text lies in one piece
+    store.assign(model);
+    EXPECT_EQ(*store.wholeView(), model);
+}
