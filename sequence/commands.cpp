@@ -101,12 +101,11 @@ void runSelectionCommand(TextEditor& editor, InPlaceFunction f)
         runWholeTextCommand(editor, f, true);
         return;
     }
-    const bool selected = true;
     const std::size_t header = splitHeaderView(source).header.size();
     if (header == source.size())
         return; // an empty body
     f(source.data() + header, source.size() - header);
-    if (selected && editor.selLength() > 0)
+    if (editor.selLength() > 0)
         editor.replaceSelection(source);
     else
         editor.setText(source);

@@ -180,54 +180,26 @@ EditResult EditModel::setText(std::u16string_view text)
             store_.assign(text);
         return {};
     }
-    const std::int64_t old = store_.size();
-    if (beforeEdit_)
-        beforeEdit_(0, old);
-    store_.assign(text);
-    undo_ = {};
-    typingRun_ = false;
-    anchor_ = caret_ = 0;
-    return {0, old, static_cast<std::ptrdiff_t>(text.size())};
+    return replaceWhole([&] { store_.assign(text); });
 }
 
 EditResult EditModel::setStore(TextStore&& store)
 {
-    const std::int64_t old = store_.size();
-    if (beforeEdit_)
-        beforeEdit_(0, old);
-    store_ = std::move(store);
-    undo_ = {};
-    typingRun_ = false;
-    anchor_ = caret_ = 0;
-    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+    return replaceWhole([&] { store_ = std::move(store); });
 }
 
 EditResult EditModel::mapText(std::int64_t from, void (*f)(char16_t*, std::size_t))
 {
     if (!store_.mapWouldChange(from, f))
         return {}; // the same text: nothing the user sees changes
-    const std::int64_t old = store_.size();
-    if (beforeEdit_)
-        beforeEdit_(0, old);
-    store_.mapInPlace(from, f);
-    undo_ = {};
-    typingRun_ = false;
-    anchor_ = caret_ = 0;
-    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+    return replaceWhole([&] { store_.mapInPlace(from, f); });
 }
 
 EditResult EditModel::filterText(std::int64_t from, TextStore::Filter f)
 {
     if (!store_.filterWouldChange(from, f))
         return {}; // the same text: nothing the user sees changes
-    const std::int64_t old = store_.size();
-    if (beforeEdit_)
-        beforeEdit_(0, old);
-    store_.filterInPlace(from, f);
-    undo_ = {};
-    typingRun_ = false;
-    anchor_ = caret_ = 0;
-    return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+    return replaceWhole([&] { store_.filterInPlace(from, f); });
 }
 
 EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)

@@ -101,6 +101,19 @@ public:
     }
 
 private:
+    // A change of the whole text made by `change`: the hook sees the old text first, then the
+    // caret goes to the start and undo is forgotten, as setText has it.
+    template <typename Change> EditResult replaceWhole(Change&& change)
+    {
+        const std::int64_t old = store_.size();
+        if (beforeEdit_)
+            beforeEdit_(0, old);
+        change();
+        undo_ = {};
+        typingRun_ = false;
+        anchor_ = caret_ = 0;
+        return {0, old, static_cast<std::ptrdiff_t>(store_.size())};
+    }
     struct UndoStep {
         bool valid = false;
         std::int64_t pos = 0;
