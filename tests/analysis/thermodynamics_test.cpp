@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -105,6 +106,52 @@ TEST(NearestNeighbour, MeltingTemperatureAgreesWithTheReferenceUnderEachSaltCorr
         EXPECT_NEAR(r->meltingCelsius, t.tm, 0.01)
             << t.primer << " " << t.monovalent << "/" << t.divalent << "/" << t.dntp << " method "
             << static_cast<int>(t.salt);
+    }
+}
+
+// Primer3's oligotm 2.6.1 -sc 2 with magnesium (-tp 1 -n 0 -d 50), where magnesium outweighs
+// the monovalent ions (sqrt[Mg2+]/[Mon+] of 6 or more): it takes the 2008 magnesium equation
+// without its length term 1/(2(N-1)) (e + f ln[Mg2+] + g ln^2[Mg2+]), and without that term
+// ours gives its figures. We keep the term, as the equation is published; the manual page says
+// so. (With dNTP, oligotm also takes free magnesium as [Mg2+] - [dNTP], not bound by them.)
+TEST(NearestNeighbour, Owczarzy2008IsPrimer3sMagnesiumFormulaWithItsLengthTermKept)
+{
+    struct Case {
+        const char* primer;
+        double monovalent;
+        double divalent;
+        double oligotm;
+    };
+    const Case cases[] = {
+        {"CGATCGATCGAATTCGATCG", 1, 0.5, 55.914293},
+        {"CGATCGATCGAATTCGATCG", 1, 1.5, 56.153579},
+        {"CGATCGATCGAATTCGATCG", 2, 10, 56.567607},
+        {"TTATCTTCGGATACTGTAT", 1, 0.5, 46.195938},
+        {"TTATCTTCGGATACTGTAT", 1, 1.5, 46.715047},
+        {"TTATCTTCGGATACTGTAT", 2, 10, 47.615446},
+        {"GATCCTATGCTTGTGAGTACCCAG", 1, 0.5, 60.149293},
+        {"GATCCTATGCTTGTGAGTACCCAG", 1, 1.5, 60.394780},
+        {"GATCCTATGCTTGTGAGTACCCAG", 2, 10, 60.819548},
+        {"TCATGTAGCCAGAAGGCTGCAACTCATCGA", 1, 0.5, 68.778674},
+        {"TCATGTAGCCAGAAGGCTGCAACTCATCGA", 1, 1.5, 69.037043},
+        {"TCATGTAGCCAGAAGGCTGCAACTCATCGA", 2, 10, 69.484122},
+    };
+    for (const Case& t : cases) {
+        DuplexConditions c;
+        c.monovalentMillimolar = t.monovalent;
+        c.divalentMillimolar = t.divalent;
+        c.dntpMillimolar = 0;
+        c.saltCorrection = SaltCorrection::Owczarzy2008;
+        const auto r = nearestNeighbour(t.primer, c);
+        ASSERT_TRUE(r.has_value());
+        const double lnMg = std::log(t.divalent / 1000.0);
+        const double n = static_cast<double>(std::string_view(t.primer).size());
+        const double lengthTerm =
+            (-4.82e-4 + 5.25e-4 * lnMg + 8.31e-5 * lnMg * lnMg) / (2.0 * (n - 1.0));
+        const double withoutIt = 1.0 / (1.0 / (r->meltingCelsius + 273.15) - lengthTerm) - 273.15;
+        EXPECT_NEAR(withoutIt, t.oligotm, 0.01) << t.primer << " " << t.divalent;
+        // The term itself moves a primer's Tm by up to about a degree, either way.
+        EXPECT_GT(std::abs(r->meltingCelsius - t.oligotm), 0.3) << t.primer << " " << t.divalent;
     }
 }
 
