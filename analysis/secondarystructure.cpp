@@ -174,6 +174,16 @@ double stability(Energy e)
     return -(e.h - 310.15 * e.s);
 }
 
+// Whether a closed loop, or a stem from it outwards, can be part of a fold. Several tetraloop
+// bonuses of the published tables carry entropies far above zero (up to 4190 cal/(K mol)),
+// which no folded strand has; weighed at 37 °C such a loop would outweigh any stem, so a part
+// whose enthalpy or entropy comes out above zero is not taken, and the loop melts as a plain
+// loop of its size would instead.
+bool foldable(Energy e)
+{
+    return e.valid() && e.h <= 0 && e.s <= 0;
+}
+
 double meltingOf(Energy e, double rc)
 {
     const double s = e.s + rc;
@@ -350,7 +360,7 @@ std::optional<SecondaryStructure> hairpin(std::string_view bases, const DuplexCo
                                                  special(tetraloops, loopBases, false)};
                     }
                 }
-                if (closed.valid()) {
+                if (foldable(closed)) {
                     e = closed;
                     score = stability(closed);
                 }
@@ -368,6 +378,8 @@ std::optional<SecondaryStructure> hairpin(std::string_view bases, const DuplexCo
                     if (!step.valid())
                         continue;
                     const Energy cand = inner + step;
+                    if (!foldable(cand))
+                        continue;
                     const double t = stability(cand);
                     if (t > score) {
                         score = t;

@@ -228,6 +228,9 @@ const std::vector<StructureCase> structureCases = {
     {"TCATGTAGCCAGAAGGCTGCAACTCATCGA", "TCATGTAGCCAGAAGGCTGCAACTCATCGA", Kind::EndDimer, true,
      -3.1918, 13.6379},
     {"GGGGAAAACCCCTTTTTTTT", "", Kind::Hairpin, true, -1.3123, 55.5955},
+    // A stem round a loop whose tetraloop bonus has an entropy far above zero (AGCTTT, inside).
+    {"GGGCTAGCTTTTGCTAGCCC", "", Kind::Hairpin, true, -7.9095, 79.969},
+    {"GGGGGCTAGCTTTTGCTAGCCCCC", "", Kind::Hairpin, true, -11.1526, 86.522},
     {"GGGGAAAACCCCTTTTTTTT", "GGGGAAAACCCCTTTTTTTT", Kind::Dimer, true, -5.8958, 16.2509},
     {"GGGGAAAACCCCTTTTTTTT", "GGGGAAAACCCCTTTTTTTT", Kind::EndDimer, true, -1.6494, -13.3165},
     {"AGCGGATAACAATTTCACACAGGA", "", Kind::Hairpin, false, 0.0, 0.0},
