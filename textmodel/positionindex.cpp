@@ -13,10 +13,30 @@ std::int64_t* PositionIndex::prepare(std::size_t count, std::int64_t textLength)
         gap = data_.size() - count;
     else
         data_ = HugeArray<std::int64_t>(count + gap);
+    capacity_ = count + gap;
     gapStart_ = count;
-    gapEnd_ = count + gap;
+    gapEnd_ = capacity_;
     total_ = textLength;
     return data_.data();
+}
+
+void PositionIndex::adopt(HugeArray<std::int64_t> entries, std::size_t count,
+                          std::int64_t textLength)
+{
+    const std::size_t wanted = count + 64 + count / 8;
+    if (entries.size() < wanted) {
+        std::int64_t* to = prepare(count, textLength);
+        if (count > 0)
+            std::memcpy(to, entries.data(), count * sizeof(std::int64_t));
+        return;
+    }
+    // A gap of the whole array would cost its pages as soon as an edit moves the entries
+    // behind the gap to its far end.
+    data_ = std::move(entries);
+    capacity_ = wanted;
+    gapStart_ = count;
+    gapEnd_ = capacity_;
+    total_ = textLength;
 }
 
 std::size_t PositionIndex::lowerBound(std::int64_t pos) const
@@ -61,6 +81,7 @@ void PositionIndex::growGap(std::size_t needed)
         std::memcpy(grown.data() + grown.size() - tail, data_.data() + gapEnd_,
                     tail * sizeof(std::int64_t));
     gapEnd_ = grown.size() - tail;
+    capacity_ = grown.size();
     data_ = std::move(grown);
 }
 

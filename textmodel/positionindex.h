@@ -20,6 +20,10 @@ public:
     // Starts afresh with room for `count` entries, which the caller writes in ascending order
     // to the returned array; a gap for later edits follows them.
     std::int64_t* prepare(std::size_t count, std::int64_t textLength);
+    // Starts afresh with `entries` as the index, their first `count` written in ascending
+    // order, without copying them: the room behind those is the gap, as much of it as
+    // prepare() would leave (a larger array keeps its further pages untouched).
+    void adopt(HugeArray<std::int64_t> entries, std::size_t count, std::int64_t textLength);
 
     std::size_t size() const { return gapStart_ + (capacity() - gapEnd_); }
     std::int64_t at(std::size_t i) const
@@ -36,11 +40,12 @@ public:
                       const std::vector<std::int64_t>& fresh);
 
 private:
-    std::size_t capacity() const { return data_.size(); }
+    std::size_t capacity() const { return capacity_; }
     void moveGapTo(std::size_t index);
     void growGap(std::size_t needed);
 
     HugeArray<std::int64_t> data_;
+    std::size_t capacity_ = 0; // the entries of data_ in use, the gap included
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
     std::int64_t total_ = 0;

@@ -448,7 +448,10 @@ bool TextStore::equals(std::u16string_view text) const
 
 TextStore::Builder::Builder(std::int64_t expectedUnits, std::int64_t scanLimit)
     : scanLimit_(std::max<std::int64_t>(1, scanLimit)),
-      buf_(static_cast<std::size_t>(std::max<std::int64_t>(expectedUnits, minGap)))
+      buf_(static_cast<std::size_t>(std::max<std::int64_t>(expectedUnits, minGap))),
+      // Sequence files have lines of 60 to 80 units, reads of a hundred and more; only the
+      // pages of the starts written are ever touched.
+      lineStarts_(static_cast<std::size_t>(std::max<std::int64_t>(expectedUnits, 0) / 32 + 64))
 {
 }
 
@@ -479,7 +482,12 @@ void TextStore::Builder::scanLongLine(std::int64_t upTo)
 void TextStore::Builder::lineEnded(std::int64_t nextStart)
 {
     scanLongLine(nextStart);
-    lineStarts_.push_back(nextStart);
+    if (lineCount_ == lineStarts_.size()) {
+        HugeArray<std::int64_t> grown(lineCount_ + lineCount_ / 2 + 1024);
+        std::memcpy(grown.data(), lineStarts_.data(), lineCount_ * sizeof(std::int64_t));
+        lineStarts_ = std::move(grown);
+    }
+    lineStarts_[lineCount_++] = nextStart;
     lineStart_ = specialsUpTo_ = nextStart;
 }
 
@@ -522,8 +530,7 @@ TextStore TextStore::Builder::take()
     store.gapStart_ = n;
     store.gapEnd_ = store.capacity_;
     store.size_ = n;
-    std::int64_t* starts = store.lineStarts_.prepare(lineStarts_.size(), n);
-    std::copy(lineStarts_.begin(), lineStarts_.end(), starts);
+    store.lineStarts_.adopt(std::move(lineStarts_), lineCount_, n);
     std::int64_t* specials = store.specials_.prepare(specials_.size(), n);
     std::copy(specials_.begin(), specials_.end(), specials);
     *this = Builder(0, scanLimit_);

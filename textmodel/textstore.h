@@ -179,7 +179,10 @@ private:
     std::int64_t scanLimit_;
     HugeArray<char16_t> buf_;
     std::int64_t size_ = 0;
-    std::vector<std::int64_t> lineStarts_;
+    // The line starts so far, in an array the index takes over as it is: one guess at its
+    // size from the expected units, larger only for a text of very short lines.
+    HugeArray<std::int64_t> lineStarts_;
+    std::size_t lineCount_ = 0;
     std::vector<std::int64_t> specials_;
     std::int64_t lineStart_ = 0;    // where the line being written began
     std::int64_t specialsUpTo_ = 0; // its units before this one are in specials_ when it is long

@@ -11,10 +11,11 @@ namespace {
 
 using helixor::TextStore;
 
-TextStore built(std::u16string_view text, std::size_t piece, std::int64_t scanLimit)
+TextStore built(std::u16string_view text, std::size_t piece, std::int64_t scanLimit,
+                std::int64_t expected = 1)
 {
     // Little room first, so that the buffer also grows on the way.
-    TextStore::Builder builder(1, scanLimit);
+    TextStore::Builder builder(expected, scanLimit);
     for (std::size_t at = 0; at < text.size(); at += piece) {
         const std::size_t n = std::min(piece, text.size() - at);
         char16_t* room = builder.room(static_cast<std::int64_t>(n));
@@ -70,6 +71,30 @@ TEST(TextStoreBuilder, TheStoreTakesEditsAfterwards)
     TextStore whole;
     whole.assign(std::u16string(10000, u'T') + u"ACGT\r\nGG\r\nACGT\r\nAC");
     expectSame(store, whole);
+}
+
+TEST(TextStoreBuilder, ManyLinesWhetherTheirIndexGrowsOrIsTakenAsItIs)
+{
+    // Thousands of short lines: with little room expected the line index grows on the way;
+    // with the text's size expected the store takes the builder's index without a copy. Both
+    // then take edits that move the index's gap over all of its entries.
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i)
+        text += i % 3 == 0 ? u"A\r\n" : i % 3 == 1 ? u"\n" : u"CG\r";
+    for (const std::int64_t expected : {std::int64_t{1}, static_cast<std::int64_t>(text.size())}) {
+        SCOPED_TRACE(expected);
+        TextStore store = built(text, 97, TextStore::defaultScanLimit, expected);
+        TextStore whole;
+        whole.assign(text);
+        expectSame(store, whole);
+        store.replace(1, 0, u"\n\n");
+        store.replace(store.size() - 2, 2, u"T\nT");
+        store.replace(3, 4, u"");
+        whole.replace(1, 0, u"\n\n");
+        whole.replace(whole.size() - 2, 2, u"T\nT");
+        whole.replace(3, 4, u"");
+        expectSame(store, whole);
+    }
 }
 
 } // namespace
