@@ -240,8 +240,13 @@ void TranslateForm::FormShow()
         cbReadOnly->setChecked(true);
     mlTranslate->setReadOnly(cbReadOnly->isChecked());
 
-    if (DNA.empty())
-        DNA = helixor::CleanDNA(OrigDNA);
+    if (DNA.empty() && !OrigDNA.empty()) {
+        // The body handed over serves only to make DNA, so it is cleaned where it lies: a
+        // genome then costs no second buffer of its size, nor the fresh memory one would take.
+        DNA = std::move(OrigDNA);
+        OrigDNA = std::u16string();
+        DNA.resize(helixor::cleanDnaInPlace(DNA.data(), DNA.size()));
+    }
 
     if (aminoAcidsOnly) {
         mlTranslate->setText(helixor::aminoAcidViewText(DNA, f));

@@ -30,7 +30,8 @@ public:
     ~TranslateForm() override;
 
     std::u16string OrigDNA; // the body of the main editor's text, set before the window shows
-    std::u16string DNA;     // OrigDNA cleaned, on the first rebuild that finds it empty
+    std::u16string DNA;     // OrigDNA cleaned, on the first rebuild that finds it empty, in
+                            // OrigDNA's own buffer (OrigDNA is empty afterwards)
 
     // The controls, by the names the rest of the program and the tests use.
     QGroupBox* rgDisplay = nullptr;

@@ -540,7 +540,8 @@ private slots:
             auto* translation = qobject_cast<TranslateForm*>(modal);
             QVERIFY(translation != nullptr);
             QCOMPARE(translation->parentWidget(), form.get());
-            handedOver = u16(translation->OrigDNA);
+            // Shown, the window has made its sequence of the body handed over.
+            handedOver = u16(translation->DNA);
             window = translation;
             translation->reject();
         });
