@@ -101,6 +101,15 @@ void SequenceEditor::filterText(std::size_t from, std::size_t (*f)(char16_t*, st
     d->replacedAll(r);
 }
 
+void SequenceEditor::reverseText(std::size_t from)
+{
+    d->replacingAll = true;
+    const EditResult r =
+        d->model.reverseText(static_cast<std::int64_t>(std::min<std::size_t>(from, INT64_MAX)));
+    d->replacingAll = false;
+    d->replacedAll(r);
+}
+
 void SequenceEditor::setTextSource(std::shared_ptr<const helixor::TextSource> source)
 {
     d->replacingAll = true;

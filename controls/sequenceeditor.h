@@ -44,6 +44,7 @@ public:
     std::u16string textFrom(std::size_t start) const override;
     void mapText(std::size_t from, void (*f)(char16_t*, std::size_t)) override;
     void filterText(std::size_t from, std::size_t (*f)(char16_t*, std::size_t)) override;
+    void reverseText(std::size_t from) override;
     std::ptrdiff_t textLength() const override;
     std::ptrdiff_t selStart() const override;
     void setSelStart(std::ptrdiff_t start) override;

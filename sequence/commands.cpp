@@ -142,13 +142,10 @@ void complementCommand(TextEditor& editor)
 
 void reverseCommand(TextEditor& editor)
 {
-    // Not a map of each unit by itself: reversed in the copy of the text read.
-    std::u16string text = editor.text();
-    const std::size_t header = splitHeaderView(text).header.size();
-    if (header == text.size())
+    const std::size_t header = headerLength(editor);
+    if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
         return; // an empty body
-    reverseInPlace(text.data() + header, text.size() - header);
-    editor.setText(text);
+    editor.reverseText(header);
 }
 
 void replaceUWithTCommand(TextEditor& editor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sequence/transforms.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -52,6 +54,15 @@ public:
         std::u16string t = text();
         from = std::min(from, t.size());
         f(t.data() + from, t.size() - from);
+        setText(t);
+    }
+
+    // setText(text() with its units from `from` on reversed as reverseInPlace reverses them).
+    virtual void reverseText(std::size_t from)
+    {
+        std::u16string t = text();
+        from = std::min(from, t.size());
+        reverseInPlace(t.data() + from, t.size() - from);
         setText(t);
     }
 

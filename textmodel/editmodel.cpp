@@ -1,5 +1,6 @@
 #include "textmodel/editmodel.h"
 
+#include "sequence/transforms.h"
 #include "sequence/utf16.h"
 
 #include <unicode/uchar.h>
@@ -200,6 +201,29 @@ EditResult EditModel::filterText(std::int64_t from, TextStore::Filter f)
     if (!store_.filterWouldChange(from, f))
         return {}; // the same text: nothing the user sees changes
     return replaceWhole([&] { store_.filterInPlace(from, f); });
+}
+
+EditResult EditModel::reverseText(std::int64_t from)
+{
+    const std::int64_t n = store_.size();
+    from = std::clamp<std::int64_t>(from, 0, n);
+    if (n - from < 2)
+        return {}; // one unit or none reads the same both ways
+    // Reversed, the stretch starts with its old last unit, which the line-break and surrogate
+    // fix-ups leave where it lands when it is neither: a different first unit then surely
+    // changes the text. Otherwise (a palindrome, or such units at the ends) the reversed copy
+    // tells, as setText does.
+    const auto plain = [](char16_t u) {
+        return u != u'\r' && u != u'\n' && (u < 0xd800 || u > 0xdfff);
+    };
+    const char16_t first = store_.at(from);
+    const char16_t last = store_.at(n - 1);
+    if (first == last || !plain(first) || !plain(last)) {
+        std::u16string text = store_.substr(0, n);
+        helixor::reverseInPlace(text.data() + from, static_cast<std::size_t>(n - from));
+        return setText(text);
+    }
+    return replaceWhole([&] { store_.reverseFrom(from); });
 }
 
 EditResult EditModel::setSource(std::shared_ptr<const TextSource> source)

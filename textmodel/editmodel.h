@@ -78,6 +78,9 @@ public:
     EditResult mapText(std::int64_t from, void (*f)(char16_t*, std::size_t));
     // setText of the units from `from` on that f keeps (see TextStore::filterInPlace).
     EditResult filterText(std::int64_t from, TextStore::Filter f);
+    // setText of the text with its units from `from` on reversed (see TextStore::reverseFrom),
+    // without a copy of the text where it surely changes.
+    EditResult reverseText(std::int64_t from);
     bool hasSource() const { return store_.hasSource(); }
     // Typing: replaces the selection, one undo step with the typing just before it.
     EditResult type(std::u16string_view text);

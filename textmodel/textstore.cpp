@@ -1,5 +1,6 @@
 #include "textmodel/textstore.h"
 
+#include "sequence/transforms.h"
 #include "sequence/vectorize.h"
 
 #include <algorithm>
@@ -229,6 +230,20 @@ void TextStore::filterInPlace(std::int64_t from, Filter f)
     gapStart_ = size_;
     gapEnd_ = capacity_;
     indexContent(p);
+}
+
+void TextStore::reverseFrom(std::int64_t from)
+{
+    from = std::clamp<std::int64_t>(from, 0, size_);
+    if (source_) {
+        std::u16string text = substr(0, size_);
+        helixor::reverseInPlace(text.data() + from, text.size() - static_cast<std::size_t>(from));
+        assign(text);
+        return;
+    }
+    moveGap(size_); // the text in one piece at the buffer's start
+    helixor::reverseInPlace(buf_.data() + from, static_cast<std::size_t>(size_ - from));
+    indexContent(buf_.data());
 }
 
 // Two passes each: counting first lets each index be allocated once at its final size, which

@@ -53,6 +53,9 @@ public:
     using Filter = std::size_t (*)(char16_t*, std::size_t);
     bool filterWouldChange(std::int64_t from, Filter f) const;
     void filterInPlace(std::int64_t from, Filter f);
+    // The units from `from` to the end reversed in place, as helixor::reverseInPlace reverses
+    // them (line breaks and surrogate pairs kept in order).
+    void reverseFrom(std::int64_t from);
 
     std::int64_t size() const { return size_; }
     char16_t at(std::int64_t i) const

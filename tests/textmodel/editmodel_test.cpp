@@ -1,5 +1,7 @@
 #include "textmodel/editmodel.h"
 
+#include "sequence/transforms.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -279,4 +281,57 @@ TEST(EditModel, FilterTextIsSetTextOfTheUnitsKept)
     m.type(u"\nTT");
     EXPECT_EQ(m.text(), want.substr(0, 7) + u"\nTT" + want.substr(7));
     EXPECT_EQ(m.store().lineCount(), 2);
+}
+
+// A reverse done where the text lies is setText of the reversed text: with the gap inside the
+// text after typing, line breaks and surrogate pairs at either end or inside, and palindromes,
+// which change nothing, not even the caret or the undo step.
+TEST(EditModel, ReverseTextIsSetTextOfTheReversedText)
+{
+    const std::u16string pair = u"\U0001F600";
+    const std::u16string texts[] = {
+        u">h1\r\nACGTTGCA\r\nGGATC",
+        u">h1\r\nACGT\r\n",
+        u"\r\nACGA",
+        u"acgt" + pair,
+        pair + u"ac\n\rgt\rx",
+        u"ACGTA",      // a palindrome of different units inside
+        u"ACG\r\nGCA", // one with a line break in its middle
+        u"A",
+        u"",
+    };
+    for (const std::u16string& text : texts) {
+        for (const std::int64_t from : {std::int64_t{0}, std::int64_t{2}}) {
+            SCOPED_TRACE(testing::Message() << "from " << from);
+            EditModel m(64);
+            m.setText(text);
+            if (!text.empty()) {
+                m.setSelection(1, 1);
+                m.type(u"T"); // the gap now stands inside the text
+                m.setSelection(0, 1);
+                m.paste(text.substr(0, 1)); // and the text is as it was, with an undo step
+            }
+            std::u16string want = m.text();
+            const auto start = static_cast<std::size_t>(std::min<std::int64_t>(from, m.size()));
+            helixor::reverseInPlace(want.data() + start, want.size() - start);
+            EditModel reference(64);
+            reference.setText(m.text());
+            const std::int64_t caret = m.caret();
+            const EditResult r = m.reverseText(from);
+            EXPECT_EQ(r, reference.setText(want));
+            EXPECT_EQ(m.text(), want);
+            if (r.changed()) {
+                EXPECT_FALSE(m.canUndo());
+                EXPECT_EQ(m.caret(), 0);
+            } else {
+                EXPECT_EQ(m.caret(), caret);
+                EXPECT_EQ(m.canUndo(), !text.empty());
+            }
+            EditModel fresh(64);
+            fresh.setText(want);
+            ASSERT_EQ(m.store().lineCount(), fresh.store().lineCount());
+            for (std::int64_t l = 0; l < fresh.store().lineCount(); ++l)
+                EXPECT_EQ(m.store().lineStart(l), fresh.store().lineStart(l)) << l;
+        }
+    }
 }
