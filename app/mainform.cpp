@@ -516,10 +516,9 @@ void MainForm::mFindClick()
 
 void MainForm::FindDialogFind()
 {
-    // The text searched where the editor holds it when it lies there in one piece, as it does
-    // after a file was opened or a command ran: a chromosome is not copied for a search.
+    // The text searched where the editor holds it: a chromosome is not copied for a search.
     const std::u16string pattern = FindDialog->findText().toStdU16String();
-    const std::optional<std::u16string_view> whole = mlSequence->textStore().wholeView();
+    const std::optional<std::u16string_view> whole = mlSequence->wholeText();
     const helixor::FindHit hit =
         whole ? helixor::FindNext(findState_, *whole, mlSequence->selStart(), pattern)
               : helixor::FindNext(findState_, mlSequence->text(), mlSequence->selStart(), pattern);

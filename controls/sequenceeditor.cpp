@@ -131,6 +131,12 @@ const helixor::TextStore& SequenceEditor::textStore() const
     return d->model.store();
 }
 
+std::optional<std::u16string_view> SequenceEditor::wholeText()
+{
+    d->model.makeContiguous();
+    return d->model.store().wholeView();
+}
+
 bool SequenceEditor::hasTextSource() const
 {
     return d->model.hasSource();
@@ -395,6 +401,12 @@ void SequenceEditor::timerEvent(QTimerEvent* e)
         const QRect r = d->caretRectangle();
         if (r.isValid())
             viewport()->update(r.adjusted(-1, 0, 1, 0));
+        return;
+    }
+    if (e->timerId() == d->gapTimer.timerId()) {
+        d->gapTimer.stop();
+        if (!d->locked())
+            d->model.prepareEditAt(d->model.caret());
         return;
     }
     if (e->timerId() == d->dragTimer.timerId()) {

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace helixor {
@@ -69,6 +71,9 @@ public:
     void setTextStore(helixor::TextStore&& store);
     // The text as the editor holds it, for reading it out a piece at a time.
     const helixor::TextStore& textStore() const;
+    // The whole text where the editor holds it, in one piece (the store's gap moved aside
+    // when an edit left it inside); nothing for a computed text. Valid until the next change.
+    std::optional<std::u16string_view> wholeText();
 
     // Convenience for Qt callers.
     QString plainText() const;

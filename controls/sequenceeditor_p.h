@@ -75,6 +75,7 @@ struct SequenceEditor::Impl {
     bool caretOn = true;
     QBasicTimer blinkTimer;
     QBasicTimer dragTimer;
+    QBasicTimer gapTimer;
     bool dragging = false;
     QPoint dragPoint;
 
@@ -270,8 +271,24 @@ struct SequenceEditor::Impl {
 
     // ---- caret blink ----------------------------------------------------------------------
 
+    // An edit first brings the text store's gap to it, which moves every unit in between: on a
+    // chromosome, the first key typed after the caret jumped across it would move hundreds of
+    // megabytes. So once the caret has stood still for a moment far from the gap, the gap is
+    // moved there while the user has not typed yet.
+    static constexpr std::int64_t gapMoveWorthFrom = std::int64_t{1} << 20; // units
+    static constexpr int gapSettleMs = 150;
+
+    void settleGapLater()
+    {
+        if (!locked() && model.store().gapDistance(model.caret()) >= gapMoveWorthFrom)
+            gapTimer.start(gapSettleMs, q);
+        else
+            gapTimer.stop();
+    }
+
     void restartBlink()
     {
+        settleGapLater();
         caretOn = true;
         const int flash = QGuiApplication::styleHints()->cursorFlashTime();
         if (q->hasFocus() && flash > 0)

@@ -40,6 +40,10 @@ public:
     explicit EditModel(std::int64_t scanLimit = TextStore::defaultScanLimit);
 
     const TextStore& store() const { return store_; }
+    // Where the store keeps its gap, which no reader of the text sees (TextStore::prepareEditAt
+    // and makeContiguous).
+    void prepareEditAt(std::int64_t pos) { store_.prepareEditAt(pos); }
+    void makeContiguous() { store_.makeContiguous(); }
     std::int64_t size() const { return store_.size(); }
     std::u16string text() const { return store_.substr(0, store_.size()); }
 

@@ -32,6 +32,8 @@ public:
     }
     // Index of the first entry >= pos (size() when none).
     std::size_t lowerBound(std::int64_t pos) const;
+    // Moves the gap to where an edit at `pos` needs it (the entries stay as they are).
+    void prepareEditAt(std::int64_t pos) { moveGapTo(lowerBound(pos)); }
 
     // The text changed: the units from `pos` on, `removed` of them, became `inserted` units.
     // The entries in [pos, pos + oldSpan] are dropped, those behind them move by the change in

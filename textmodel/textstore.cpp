@@ -299,6 +299,22 @@ void TextStore::moveGap(std::int64_t pos)
     gapEnd_ = pos + gap;
 }
 
+void TextStore::prepareEditAt(std::int64_t pos)
+{
+    if (source_)
+        return;
+    pos = std::clamp<std::int64_t>(pos, 0, size_);
+    moveGap(pos);
+    lineStarts_.prepareEditAt(pos);
+    specials_.prepareEditAt(pos);
+}
+
+void TextStore::makeContiguous()
+{
+    if (!source_)
+        moveGap(gapStart_ <= size_ - gapStart_ ? 0 : size_);
+}
+
 void TextStore::ensureGap(std::int64_t needed)
 {
     if (gapEnd_ - gapStart_ >= needed)

@@ -58,6 +58,19 @@ public:
     void reverseFrom(std::int64_t from);
 
     std::int64_t size() const { return size_; }
+    // How many units an edit at `pos` would move first, to bring the gap there.
+    std::int64_t gapDistance(std::int64_t pos) const
+    {
+        if (source_)
+            return 0;
+        const std::int64_t p = std::clamp<std::int64_t>(pos, 0, size_);
+        return p > gapStart_ ? p - gapStart_ : gapStart_ - p;
+    }
+    // Brings the gap, and those of the indexes, to `pos` ahead of an edit there; the text
+    // stays as it is.
+    void prepareEditAt(std::int64_t pos);
+    // Moves the gap to the nearer end of the text, so that wholeView() holds all of it.
+    void makeContiguous();
     char16_t at(std::int64_t i) const
     {
         if (source_)

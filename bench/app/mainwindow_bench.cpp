@@ -192,23 +192,29 @@ void BM_PrimerCheck(benchmark::State& state)
     setUnits(state);
 }
 
-// One typed character in the cleaned text, a single line of ten million bases.
+// One typed character in the cleaned text, a single line of ten million bases: 0 in the
+// middle and 1 at the end, typed as soon as the caret is there; 2 in the middle once the caret
+// has stood there a moment, as it does before a user types; 3 the same in the FASTA text of
+// 60-base lines.
 void BM_TypeInCleanedLine(benchmark::State& state)
 {
     static const std::u16string cleaned = helixor::CleanDNA(helixor::splitHeaderView(fasta()).body);
-    load(cleaned);
+    load(state.range(0) == 3 ? fasta() : cleaned);
     SequenceEditor* editor = form().mlSequence;
     const std::ptrdiff_t where =
-        state.range(0) == 0 ? editor->textLength() / 2 : editor->textLength();
+        state.range(0) == 1 ? editor->textLength() : editor->textLength() / 2;
     editor->setFocus();
     editor->setSelStart(where);
     editor->setSelLength(0);
     repaint();
+    if (state.range(0) >= 2)
+        QTest::qWait(500);
     for (auto _ : state) {
         QTest::keyClick(editor, Qt::Key_A);
         repaint();
     }
-    state.SetLabel(state.range(0) == 0 ? "middle" : "end");
+    static const char* const labels[] = {"middle", "end", "middle, settled", "FASTA, settled"};
+    state.SetLabel(labels[state.range(0)]);
 }
 
 // The parts a whole-text command is made of.
@@ -255,7 +261,13 @@ BENCHMARK(BM_Reverse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpperCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FindWrapping)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrimerCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TypeInCleanedLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TypeInCleanedLine)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_PartReadText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartComplementFunction)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PartSetText)->Unit(benchmark::kMillisecond)->UseRealTime();

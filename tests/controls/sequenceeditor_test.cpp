@@ -89,6 +89,7 @@ private slots:
     void contentsChangedTellsEachEdit();
     void droppedTextIsOneUndoableEdit();
     void accessibilityEventsCarryOnlyTheChange();
+    void gapFollowsASettledCaret();
 
 private:
     SequenceEditor* ed = nullptr;
@@ -1190,6 +1191,36 @@ void SequenceEditorTest::accessibilityEventsCarryOnlyTheChange()
     for (const SeenEvent& e : large)
         QCOMPARE(e.type, QAccessible::ValueChanged);
     QCOMPARE(ed->text(), big);
+}
+
+// The text store's gap goes to the caret once it stands still far from it, so that the first key
+// there moves nothing; a locked editor leaves it, and the whole text can still be read in one
+// piece wherever it stands.
+void SequenceEditorTest::gapFollowsASettledCaret()
+{
+    const std::u16string text = dna(3'000'000);
+    ed->setText(text);
+    const auto far = static_cast<std::ptrdiff_t>(text.size() - 10);
+    ed->setSelStart(far);
+    QVERIFY(ed->textStore().gapDistance(far) > 1'000'000);
+    QTRY_COMPARE(ed->textStore().gapDistance(far), std::int64_t{0});
+    QCOMPARE(ed->text(), text);
+    QTest::keyClick(ed, Qt::Key_G, Qt::NoModifier);
+    std::u16string typed = text;
+    typed.insert(static_cast<std::size_t>(far), u"g");
+    QCOMPARE(ed->text(), typed);
+    QCOMPARE(ed->selStart(), far + 1);
+
+    const std::optional<std::u16string_view> whole = ed->wholeText();
+    QVERIFY(whole.has_value());
+    QVERIFY(*whole == typed);
+
+    ed->setReadOnly(true);
+    ed->setSelStart(100);
+    const std::int64_t before = ed->textStore().gapDistance(100);
+    QVERIFY(before > 1'000'000);
+    QTest::qWait(400);
+    QCOMPARE(ed->textStore().gapDistance(100), before);
 }
 
 QTEST_MAIN(SequenceEditorTest)

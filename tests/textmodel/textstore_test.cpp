@@ -215,3 +215,38 @@ TEST(TextStore, WholeViewIsTheTextWhenOffered)
     store.assign(model);
     EXPECT_EQ(*store.wholeView(), model);
 }
+
+// Moving the gap ahead of an edit, or aside for a search, changes nothing a reader sees: the
+// same units, lines and special units, and edits afterwards as in a fresh store. Long lines
+// (past the scan limit of 8) keep special units in their index, which moves as well.
+TEST(TextStore, MovingTheGapChangesNothingReadersSee)
+{
+    std::u16string model;
+    for (int i = 0; i < 400; ++i)
+        model += i % 7 == 0 ? u"\r\n" : i % 11 == 0 ? u"a b\tc" : u"ACGT";
+    TextStore store(8);
+    store.assign(model);
+    const auto sameAsModel = [&] {
+        ASSERT_EQ(store.substr(0, store.size()), model);
+        expectLines(store, model);
+        TextStore fresh(8);
+        fresh.assign(model);
+        for (std::int64_t p = 0; p < store.size(); ++p)
+            ASSERT_EQ(store.nextSpecial(p, store.lineEnd(store.lineOf(p))),
+                      fresh.nextSpecial(p, fresh.lineEnd(fresh.lineOf(p))))
+                << p;
+    };
+    for (const std::int64_t at :
+         {std::int64_t{700}, std::int64_t{3}, store.size(), std::int64_t{0}, std::int64_t{901}}) {
+        SCOPED_TRACE(at);
+        store.prepareEditAt(at);
+        EXPECT_EQ(store.gapDistance(at), 0);
+        sameAsModel();
+        store.replace(at, 0, u"g\nT ");
+        model.insert(static_cast<std::size_t>(at), u"g\nT ");
+        sameAsModel();
+        store.makeContiguous();
+        ASSERT_TRUE(store.wholeView());
+        EXPECT_EQ(*store.wholeView(), model);
+    }
+}
