@@ -417,6 +417,7 @@ void SequenceEditor::timerEvent(QTimerEvent* e)
         const QPoint p(d->dragPoint.x(), std::clamp(d->dragPoint.y(), 0, viewport()->height() - 1));
         d->model.setSelection(d->model.anchor(), d->offsetAtPoint(p));
         d->restartBlink();
+        d->settleGapLater();
         viewport()->update();
         d->access.caretMoved(d->model.anchor(), d->model.caret());
         emit selectionChanged();

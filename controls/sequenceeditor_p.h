@@ -196,6 +196,8 @@ struct SequenceEditor::Impl {
     {
         const bool changed = model.setSelection(anchor, caret);
         restartBlink();
+        if (changed)
+            settleGapLater();
         if (scroll)
             ensureVisible(model.caret());
         q->viewport()->update();
@@ -224,6 +226,7 @@ struct SequenceEditor::Impl {
     {
         if (!r.changed())
             return;
+        gapTimer.stop();
         goalX = -1;
         decorations.clear();
         rows().reset();
@@ -273,8 +276,10 @@ struct SequenceEditor::Impl {
 
     // An edit first brings the text store's gap to it, which moves every unit in between: on a
     // chromosome, the first key typed after the caret jumped across it would move hundreds of
-    // megabytes. So once the caret has stood still for a moment far from the gap, the gap is
-    // moved there while the user has not typed yet.
+    // megabytes. So once the caret moved by the user or a caller has stood still for a moment
+    // far from the gap, the gap is moved there while the user has not typed yet. Not after a
+    // whole text was set: its caret is at the start, and the whole-text commands want the gap
+    // at the end.
     static constexpr std::int64_t gapMoveWorthFrom = std::int64_t{1} << 20; // units
     static constexpr int gapSettleMs = 150;
 
@@ -288,7 +293,6 @@ struct SequenceEditor::Impl {
 
     void restartBlink()
     {
-        settleGapLater();
         caretOn = true;
         const int flash = QGuiApplication::styleHints()->cursorFlashTime();
         if (q->hasFocus() && flash > 0)

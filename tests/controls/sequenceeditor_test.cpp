@@ -1199,7 +1199,17 @@ void SequenceEditorTest::accessibilityEventsCarryOnlyTheChange()
 void SequenceEditorTest::gapFollowsASettledCaret()
 {
     const std::u16string text = dna(3'000'000);
-    ed->setText(text);
+    // A store read from a file has its gap at the end and the caret at the start; the
+    // whole-text commands want the gap there, so it stays until the caret is moved.
+    helixor::TextStore::Builder builder(static_cast<std::int64_t>(text.size()));
+    std::copy(text.begin(), text.end(), builder.room(static_cast<std::int64_t>(text.size())));
+    builder.commit(static_cast<std::int64_t>(text.size()));
+    ed->setTextStore(builder.take());
+    QCOMPARE(ed->selStart(), std::ptrdiff_t{0});
+    QTest::qWait(400);
+    QCOMPARE(ed->textStore().gapDistance(0), static_cast<std::int64_t>(text.size()));
+    ed->setText(u"x");
+    ed->setText(text); // set whole, the gap stands at the start
     const auto far = static_cast<std::ptrdiff_t>(text.size() - 10);
     ed->setSelStart(far);
     QVERIFY(ed->textStore().gapDistance(far) > 1'000'000);
