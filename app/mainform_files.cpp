@@ -640,13 +640,21 @@ bool MainForm::saveStreamed(const QString& path, bool gzip, helixor::seqio::Text
     const std::filesystem::path file = toPath(path);
     const helixor::TextStore& text = mlSequence->textStore();
     bool written = false;
-    // Nothing in the window takes input meanwhile, so the text does not change under the
-    // writer.
-    const bool finished = runWithProgress(
-        this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
-        [&](const helixor::seqio::StreamControl& c) {
-            written = helixor::seqio::saveTextFile(text, file, gzip, c, style, encoding, lead);
-        },
-        streamControl());
+    // Nothing in the window takes input meanwhile, and the editor holds its store still, so
+    // the text does not change under the writer.
+    mlSequence->setStoreHeld(true);
+    bool finished = false;
+    try {
+        finished = runWithProgress(
+            this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
+            [&](const helixor::seqio::StreamControl& c) {
+                written = helixor::seqio::saveTextFile(text, file, gzip, c, style, encoding, lead);
+            },
+            streamControl());
+    } catch (...) {
+        mlSequence->setStoreHeld(false);
+        throw;
+    }
+    mlSequence->setStoreHeld(false);
     return finished && written;
 }

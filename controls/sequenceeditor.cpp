@@ -131,6 +131,15 @@ const helixor::TextStore& SequenceEditor::textStore() const
     return d->model.store();
 }
 
+void SequenceEditor::setStoreHeld(bool held)
+{
+    d->storeHeld = held;
+    if (held)
+        d->gapTimer.stop();
+    else
+        d->settleGapLater();
+}
+
 std::optional<std::u16string_view> SequenceEditor::wholeText()
 {
     d->model.makeContiguous();
@@ -405,7 +414,7 @@ void SequenceEditor::timerEvent(QTimerEvent* e)
     }
     if (e->timerId() == d->gapTimer.timerId()) {
         d->gapTimer.stop();
-        if (!d->locked())
+        if (!d->locked() && !d->storeHeld)
             d->model.prepareEditAt(d->model.caret());
         return;
     }

@@ -74,6 +74,9 @@ public:
     // The whole text where the editor holds it, in one piece (the store's gap moved aside
     // when an edit left it inside); nothing for a computed text. Valid until the next change.
     std::optional<std::u16string_view> wholeText();
+    // While another thread reads textStore() (a save), the editor leaves the store exactly as
+    // it is, its gap included; the caller keeps input away meanwhile.
+    void setStoreHeld(bool held);
 
     // Convenience for Qt callers.
     QString plainText() const;

@@ -76,6 +76,7 @@ struct SequenceEditor::Impl {
     QBasicTimer blinkTimer;
     QBasicTimer dragTimer;
     QBasicTimer gapTimer;
+    bool storeHeld = false; // read on another thread: not even the gap moves
     bool dragging = false;
     QPoint dragPoint;
 
@@ -285,7 +286,7 @@ struct SequenceEditor::Impl {
 
     void settleGapLater()
     {
-        if (!locked() && model.store().gapDistance(model.caret()) >= gapMoveWorthFrom)
+        if (!locked() && !storeHeld && model.store().gapDistance(model.caret()) >= gapMoveWorthFrom)
             gapTimer.start(gapSettleMs, q);
         else
             gapTimer.stop();

@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "controls/sequenceeditor.h"
 #include "tests/support/modalwatcher.h"
+#include "textmodel/textstore.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -141,6 +142,33 @@ private slots:
         form_->mSaveClick();
         QVERIFY(!form_->isWindowModified());
         QVERIFY(contentOf(large_) == "X" + onDisk);
+    }
+
+    // A caret moved just before a save stands far from the text store's gap: the gap stays
+    // where it is while the writer reads the store on its thread, and follows only afterwards.
+    void storeStaysStillWhileItIsSaved()
+    {
+        form_->setWindowModified(false);
+        QVERIFY(form_->openFile(large_));
+        const std::string onDisk = contentOf(large_);
+        form_->mlSequence->setSelStart(0);
+        QTest::keyClicks(form_->mlSequence, QStringLiteral("X"));
+        const std::ptrdiff_t far = largeLength - 5;
+        form_->mlSequence->setSelStart(far);
+        const std::int64_t distance = form_->mlSequence->textStore().gapDistance(far);
+        QVERIFY(distance > 1'000'000);
+        std::atomic<bool> moved{false};
+        form_->setReadProgressHook([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (form_->mlSequence->textStore().gapDistance(far) != distance)
+                moved = true;
+        });
+        form_->mSaveClick();
+        form_->setReadProgressHook({});
+        QVERIFY(!moved);
+        QVERIFY(!form_->isWindowModified());
+        QVERIFY(contentOf(large_) == "X" + onDisk);
+        QTRY_COMPARE(form_->mlSequence->textStore().gapDistance(far), std::int64_t{0});
     }
 
     // A file another program writes to, or cuts short, while it is read: a message, and the

@@ -1211,8 +1211,12 @@ void SequenceEditorTest::gapFollowsASettledCaret()
     ed->setText(u"x");
     ed->setText(text); // set whole, the gap stands at the start
     const auto far = static_cast<std::ptrdiff_t>(text.size() - 10);
+    // Held for a reader on another thread, the store stays as it is; let go, the gap follows.
+    ed->setStoreHeld(true);
     ed->setSelStart(far);
+    QTest::qWait(400);
     QVERIFY(ed->textStore().gapDistance(far) > 1'000'000);
+    ed->setStoreHeld(false);
     QTRY_COMPARE(ed->textStore().gapDistance(far), std::int64_t{0});
     QCOMPARE(ed->text(), text);
     QTest::keyClick(ed, Qt::Key_G, Qt::NoModifier);
