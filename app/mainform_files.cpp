@@ -642,19 +642,18 @@ bool MainForm::saveStreamed(const QString& path, bool gzip, helixor::seqio::Text
     bool written = false;
     // Nothing in the window takes input meanwhile, and the editor holds its store still, so
     // the text does not change under the writer.
-    mlSequence->setStoreHeld(true);
-    bool finished = false;
-    try {
-        finished = runWithProgress(
-            this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
-            [&](const helixor::seqio::StreamControl& c) {
-                written = helixor::seqio::saveTextFile(text, file, gzip, c, style, encoding, lead);
-            },
-            streamControl());
-    } catch (...) {
-        mlSequence->setStoreHeld(false);
-        throw;
-    }
-    mlSequence->setStoreHeld(false);
+    struct Held {
+        SequenceEditor* editor;
+        explicit Held(SequenceEditor* e) : editor(e) { editor->setStoreHeld(true); }
+        ~Held() { editor->setStoreHeld(false); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } held(mlSequence);
+    const bool finished = runWithProgress(
+        this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
+        [&](const helixor::seqio::StreamControl& c) {
+            written = helixor::seqio::saveTextFile(text, file, gzip, c, style, encoding, lead);
+        },
+        streamControl());
     return finished && written;
 }

@@ -7,6 +7,7 @@
 #include "sequence/transforms.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace helixor {
 namespace {
@@ -52,11 +53,25 @@ std::u16string editorBody(const TextEditor& editor)
     return editor.textFrom(headerLength(editor));
 }
 
-void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader)
+namespace {
+
+// Where the body of the editor's text starts, or nothing when the body is empty.
+std::optional<std::size_t> bodyStart(const TextEditor& editor)
 {
     const std::size_t header = headerLength(editor);
     if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
+        return std::nullopt;
+    return header;
+}
+
+} // namespace
+
+void runWholeTextCommand(TextEditor& editor, InPlaceFunction f, bool keepHeader)
+{
+    const std::optional<std::size_t> start = bodyStart(editor);
+    if (!start)
         return; // an empty body
+    const std::size_t header = *start;
     if (keepHeader || header == 0) {
         // Where the editor holds the text: no copy of a chromosome-sized text is made.
         editor.mapText(header, f);
@@ -117,10 +132,8 @@ namespace {
 // editor holds the text.
 void cleanUp(TextEditor& editor, std::size_t (*clean)(char16_t*, std::size_t))
 {
-    const std::size_t header = headerLength(editor);
-    if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
-        return; // an empty body
-    editor.filterText(header, clean);
+    if (const std::optional<std::size_t> start = bodyStart(editor))
+        editor.filterText(*start, clean);
 }
 
 } // namespace
@@ -142,10 +155,8 @@ void complementCommand(TextEditor& editor)
 
 void reverseCommand(TextEditor& editor)
 {
-    const std::size_t header = headerLength(editor);
-    if (header == static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, editor.textLength())))
-        return; // an empty body
-    editor.reverseText(header);
+    if (const std::optional<std::size_t> start = bodyStart(editor))
+        editor.reverseText(*start);
 }
 
 void replaceUWithTCommand(TextEditor& editor)

@@ -116,11 +116,8 @@ private slots:
 
     void cancelDuringSaveLeavesTheFile()
     {
-        form_->setWindowModified(false);
-        QVERIFY(form_->openFile(large_));
-        const std::string onDisk = contentOf(large_);
-        form_->mlSequence->setSelStart(0);
-        QTest::keyClicks(form_->mlSequence, QStringLiteral("X"));
+        const std::string onDisk = openLargeAndTypeX();
+        QVERIFY(!onDisk.empty());
         QVERIFY(form_->isWindowModified());
         form_->setReadProgressHook(
             [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
@@ -148,11 +145,8 @@ private slots:
     // where it is while the writer reads the store on its thread, and follows only afterwards.
     void storeStaysStillWhileItIsSaved()
     {
-        form_->setWindowModified(false);
-        QVERIFY(form_->openFile(large_));
-        const std::string onDisk = contentOf(large_);
-        form_->mlSequence->setSelStart(0);
-        QTest::keyClicks(form_->mlSequence, QStringLiteral("X"));
+        const std::string onDisk = openLargeAndTypeX();
+        QVERIFY(!onDisk.empty());
         const std::ptrdiff_t far = largeLength - 5;
         form_->mlSequence->setSelStart(far);
         const std::int64_t distance = form_->mlSequence->textStore().gapDistance(far);
@@ -227,6 +221,18 @@ private slots:
     }
 
 private:
+    // Opens the large file and types an X at its start; what the file held, or nothing when
+    // it did not open.
+    std::string openLargeAndTypeX()
+    {
+        form_->setWindowModified(false);
+        if (!form_->openFile(large_))
+            return {};
+        form_->mlSequence->setSelStart(0);
+        QTest::keyClicks(form_->mlSequence, QStringLiteral("X"));
+        return contentOf(large_);
+    }
+
     QTemporaryDir dir_;
     QString small_;
     QString large_;
